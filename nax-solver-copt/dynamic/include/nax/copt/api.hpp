@@ -1,0 +1,54 @@
+// The table of COPT entry points, resolved once from an opened library and
+// shared read-only by every environment and optimizer made from it. The library
+// is closed when the last shared handle goes.
+//
+//   auto api = nax::copt::CoptApi::New(path);
+//   if (!api) return api.error().display();
+//   std::shared_ptr<const CoptApi> table = std::move(*api);
+//   table->COPT_CreateEnv(&env);
+#pragma once
+
+#include <expected>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "nax/copt/entry_points.h"
+
+namespace nax::copt {
+
+enum class LoaderError {
+    DlopenFailed,          // the loader described why
+    DlopenFailedSilently,  // the loader gave no description
+    DlsymFailed,
+};
+
+struct CoptApiLoadError {
+    std::filesystem::path path;
+    std::optional<const char*> symbol;  // absent when opening failed
+    LoaderError source;
+    [[nodiscard]] std::string display() const;
+};
+
+class CoptApi {
+public:
+#define NAX_COPT_FIELD(name) name##_fn* name = nullptr;
+    NAX_COPT_ENTRY_POINTS(NAX_COPT_FIELD)
+#undef NAX_COPT_FIELD
+
+    // dlopen(RTLD_LAZY | RTLD_LOCAL), then every entry point in table order; a
+    // name that resolves to a null address counts as a failed lookup.
+    [[nodiscard]] static std::expected<std::shared_ptr<const CoptApi>, CoptApiLoadError> New(
+        std::filesystem::path path);
+
+    CoptApi(const CoptApi&) = delete;
+    CoptApi& operator=(const CoptApi&) = delete;
+    ~CoptApi();
+
+private:
+    CoptApi() = default;
+    void* library_ = nullptr;
+};
+
+}  // namespace nax::copt
