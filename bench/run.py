@@ -1,0 +1,190 @@
+"""quorlix_copt benchmarks: ratios measured side by side in one run.
+
+    python3 bench/run.py                       # default sizes, a few minutes
+    python3 bench/run.py --lp 300 --queens 300 --peers highspy-arrays --json out.json
+
+Needs the module and the HiGHS runtime installed (pip install .) and the peers of the
+`bench` extra (pip install ".[bench]"). Builds its helpers (the C++ baseline, the bare
+conversion loop, the test double) with CMake into build/bench, runs every measurement
+in a fresh process, prints the table and, with --json, writes it with the raw results.
+Nothing here is a test: a missed target is reported, never raised.
+"""
+
+from __future__ import annotations
+
+import argparse
+import json
+import subprocess
+import sys
+import time
+from pathlib import Path
+
+import machine
+import targets
+from report import markdown_table, text_table, as_json
+
+REPO = Path(__file__).resolve().parent.parent
+BENCH = REPO / "bench"
+PEERS = ("highspy-arrays", "highspy-expr", "pulp", "ortools")
+
+
+def parse_args(argv: list[str]) -> argparse.Namespace:
+    p = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    p.add_argument("--lp", type=int, nargs="*", default=[300, 1000], help="sizes N of the LP (2N^2 columns and rows)")
+    p.add_argument("--queens", type=int, nargs="*", default=[1000], help="sizes N of the n-Queens model")
+    p.add_argument("--scaling", type=int, default=500, help="the LP is also built at this N and 2N")
+    p.add_argument("--solve-lp", type=int, default=300, help="N of the LP solved by both optimize() and run()")
+    p.add_argument("--peers", nargs="*", default=list(PEERS), choices=PEERS)
+    p.add_argument("--peer-timeout", type=float, default=180.0, help="seconds before a peer's build is given up")
+    p.add_argument("--repeat", type=int, default=3, help="builds per process for our module and the baseline")
+    p.add_argument("--loop-calls", type=int, default=100_000)
+    p.add_argument("--loop-chunk", type=int, default=10_000)
+    p.add_argument("--calls", type=int, default=1_000_000, help="calls per round of the per-call loops")
+    p.add_argument("--add-calls", type=int, default=100_000, help="add_variable calls per round")
+    p.add_argument("--elements", type=int, default=1_000_000, help="list length of the conversion runs")
+    p.add_argument("--rounds", type=int, default=5, help="rounds of the per-call and conversion runs (best kept)")
+    p.add_argument("--build-dir", type=Path, default=REPO / "build" / "bench")
+    p.add_argument("--skip-build", action="store_true", help="use the helpers already in --build-dir")
+    p.add_argument("--markdown", action="store_true", help="print the table as Markdown")
+    p.add_argument("--json", type=Path, help="also write the table and the raw results here")
+    return p.parse_args(argv)
+
+
+def build_helpers(build_dir: Path) -> None:
+    configure = [
+        "cmake", "-S", str(REPO), "-B", str(build_dir), "-G", "Ninja",
+        "-DQUORLIX_BENCH=ON", "-DQUORLIX_TESTS=ON", "-DQUORLIX_MODULE=OFF", "-DQUORLIX_RUNTIME=OFF",
+    ]
+    subprocess.run(configure, check=True, stdout=subprocess.DEVNULL)
+    targets_to_build = ["bench_native_build", "bare_loop", "fakecopt"]
+    subprocess.run(["cmake", "--build", str(build_dir), "--target", *targets_to_build], check=True,
+                   stdout=subprocess.DEVNULL)
+
+
+def fake_library(build_dir: Path) -> Path:
+    return build_dir / "tests" / "fakecopt" / "ok" / "lib" / "libcopt.so"
+
+
+class Children:
+    """Runs measurements in fresh processes and keeps every result by its task."""
+
+    def __init__(self, build_dir: Path):
+        self.path = [str(BENCH), str(build_dir / "bench")]
+        self.build_dir = build_dir
+        self.results: dict[str, dict | None] = {}
+
+    def run(self, key: str, task: dict, timeout: float | None = None) -> dict | None:
+        if key in self.results:
+            return self.results[key]
+        print(f"  {key} ...", end="", file=sys.stderr, flush=True)
+        started = time.perf_counter()
+        command = [sys.executable, str(BENCH / "child.py"), json.dumps({**task, "path": self.path})]
+        try:
+            completed = subprocess.run(command, capture_output=True, text=True, timeout=timeout)
+        except subprocess.TimeoutExpired:
+            result = {"timeout": timeout}
+        else:
+            if completed.returncode == 0:
+                result = json.loads(completed.stdout)
+            else:
+                result = {"error": completed.stderr.strip().splitlines()[-1:] or ["exit status"]}
+        print(f" {time.perf_counter() - started:.1f} s", file=sys.stderr)
+        if "error" in result:
+            print(f"    failed: {result['error'][0]}", file=sys.stderr)
+        self.results[key] = result
+        return result
+
+    def build(self, builder: str, kind: str, n: int, repeat: int, solve: bool = False,
+              timeout: float | None = None) -> dict:
+        task = {"task": "build", "builder": builder, "kind": kind, "n": n, "repeat": repeat, "solve": solve}
+        return self.run(f"{builder} {kind}-{n}", task, timeout)
+
+    def native(self, kind: str, n: int, repeat: int) -> dict:
+        program = str(self.build_dir / "bench" / "bench_native_build")
+        data_dir = str(self.build_dir / "data")
+        task = {"task": "native", "program": program, "data_dir": data_dir, "kind": kind, "n": n, "repeat": repeat}
+        return self.run(f"C++ {kind}-{n}", task)
+
+
+def main(argv: list[str]) -> int:
+    args = parse_args(argv)
+    if not args.skip_build:
+        print("building the helpers into", args.build_dir, file=sys.stderr)
+        build_helpers(args.build_dir)
+    children = Children(args.build_dir)
+    models = [("lp", n) for n in args.lp] + [("queens", n) for n in args.queens]
+
+    print("measuring:", file=sys.stderr)
+    percall = children.run("per-call", {"task": "percall", "calls": args.calls, "add_calls": args.add_calls,
+                                        "rounds": args.rounds})
+    conversion = children.run("conversion", {"task": "conversion", "fake_library": str(fake_library(args.build_dir)),
+                                             "size": args.elements, "rounds": args.rounds})
+    builds = {}
+    for kind, n in models:
+        solve = kind == "lp" and n == args.solve_lp
+        native = children.native(kind, n, args.repeat)
+        ours = children.build("quorlix", kind, n, args.repeat, solve=solve)
+        peers = {}
+        for peer in args.peers:
+            peer_solve = solve and peer == "highspy-arrays"
+            peers[peer] = children.build(peer, kind, n, 1, solve=peer_solve, timeout=args.peer_timeout)
+        builds[(kind, n)] = (native, ours, peers)
+    if args.solve_lp not in args.lp:
+        children.build("quorlix", "lp", args.solve_lp, 1, solve=True)
+        children.build("highspy-arrays", "lp", args.solve_lp, 1, solve=True)
+    scaling = {
+        n: (children.native("lp", n, args.repeat), children.build("quorlix", "lp", n, args.repeat))
+        for n in (args.scaling, 2 * args.scaling)
+    }
+    loop = children.run("add_constraint loop", {"task": "loop", "calls": args.loop_calls, "chunk": args.loop_chunk})
+    native_loop = children.run("C++ single rows", {
+        "task": "single-rows", "program": str(args.build_dir / "bench" / "bench_native_build"),
+        "count": args.loop_calls, "chunk": args.loop_chunk,
+    })
+
+    rows = []
+    rows += targets.percall_rows(percall)
+    rows += targets.conversion_rows(conversion)
+    for (kind, n), (native, ours, peers) in builds.items():
+        rows += targets.build_rows(f"{kind} N={n}", native, ours, peers)
+    rows += targets.scaling_rows(args.scaling, scaling, loop, native_loop)
+    memory_model = max(builds, key=lambda key: (builds[key][1] or {}).get("nnz", 0), default=None)
+    if memory_model is not None:
+        native, ours, _ = builds[memory_model]
+        rows += targets.memory_rows(f"{memory_model[0]} N={memory_model[1]}", native, ours)
+    rows += targets.solve_rows(
+        f"lp N={args.solve_lp}",
+        children.results.get(f"quorlix lp-{args.solve_lp}"),
+        children.results.get(f"highspy-arrays lp-{args.solve_lp}"),
+    )
+
+    info = machine.describe()
+    sizes = {f"{kind} N={n}": {k: (builds[(kind, n)][1] or {}).get(k) for k in ("cols", "rows", "nnz")}
+             for kind, n in models}
+    header = describe_run(info, sizes)
+    table = markdown_table(rows) if args.markdown else text_table(rows)
+    print(header)
+    print()
+    print(table)
+    if args.json:
+        raw = {key: value for key, value in children.results.items()}
+        args.json.write_text(json.dumps({"machine": info, "sizes": sizes, "rows": as_json(rows), "raw": raw},
+                                        indent=1))
+    return 0
+
+
+def describe_run(info: dict, sizes: dict) -> str:
+    v = info["versions"]
+    lines = [
+        f"machine: {info['cpu']}, {info['cores']} cores, {info['memory_gib']} GiB, {info['system']}",
+        f"versions: Python {v['python']}, quorlix-copt {v['quorlix-copt']} on its HiGHS runtime, "
+        f"highspy {v['highspy']}, PuLP {v['pulp']} (HiGHS through highspy), "
+        f"OR-Tools {v['ortools']} (pywraplp, its own HiGHS), numpy {v['numpy']}",
+    ]
+    for name, size in sizes.items():
+        lines.append(f"model {name}: {size['cols']} columns, {size['rows']} rows, {size['nnz']} nonzeros")
+    return "\n".join(lines)
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))

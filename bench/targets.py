@@ -1,0 +1,159 @@
+"""Turns raw results into table rows, each with its ratio and its target."""
+
+from __future__ import annotations
+
+import math
+
+from report import Row, megabytes, nanoseconds, seconds
+
+PEER_NAMES = {
+    "highspy-arrays": "highspy addVars/addRows",
+    "highspy-expr": "highspy expressions",
+    "pulp": "PuLP + HiGHS",
+    "ortools": "OR-Tools pywraplp (build only)",
+}
+
+
+def _usable(result: dict | None) -> bool:
+    return bool(result) and "error" not in result and "timeout" not in result
+
+
+def _failed(result: dict | None) -> str:
+    if result and "timeout" in result:
+        return f"> {result['timeout']:.0f} s"
+    return "failed"
+
+
+def _ratio(ours: float, baseline: float) -> float | None:
+    return ours / baseline if baseline > 0 else None
+
+
+def percall_rows(result: dict | None) -> list[Row]:
+    section = "Per call (ns per call, net of the loop)"
+    if not _usable(result):
+        return [Row(section, "per-call overhead", _failed(result), "-", "-", None, "-", None)]
+    rows = []
+    calls = {
+        "get_var_value": ("get_var_value(i)", "f(i)", "<= 1.0 (aim 0.7)", 1.0),
+        "get_objective_value": ("get_objective_value()", "f()", "-", None),
+        "add_variable": ("add_variable()", "f()", "-", None),
+    }
+    for key, (what, against, target, limit) in calls.items():
+        entry = result[key]
+        ratio = _ratio(entry["ours_ns"], entry["plain_ns"])
+        met = None if limit is None or ratio is None else ratio <= limit
+        rows.append(Row(section, what, nanoseconds(entry["ours_ns"]), against, nanoseconds(entry["plain_ns"]),
+                        ratio, target, met))
+    return rows
+
+
+def conversion_rows(result: dict | None) -> list[Row]:
+    section = "Conversion (ns per element, on the test double)"
+    if not _usable(result):
+        return [Row(section, "argument conversion", _failed(result), "-", "-", None, "-", None)]
+    rows = []
+    for label, entry in result.items():
+        ours = entry["ours_ns"]
+        if "bare_ns" in entry:
+            ratio = _ratio(ours, entry["bare_ns"])
+            is_list = label.endswith("list")
+            target = "<= 1.5" if is_list else "-"
+            met = (ratio is not None and ratio <= 1.5) if is_list else None
+            rows.append(Row(section, label, nanoseconds(ours), "bare C loop", nanoseconds(entry["bare_ns"]),
+                            ratio, target, met))
+        else:
+            rows.append(Row(section, label, nanoseconds(ours), "memcpy", nanoseconds(entry["memcpy_ns"]),
+                            _ratio(ours, entry["memcpy_ns"]), "<= 1 ns", ours <= 1.0))
+    return rows
+
+
+def build_rows(model: str, native: dict | None, ours: dict | None, peers: dict[str, dict | None]) -> list[Row]:
+    section = f"Batch building, {model} (seconds)"
+    if not _usable(ours):
+        return [Row(section, "quorlix_copt", _failed(ours), "-", "-", None, "-", None)]
+    t = ours["seconds"]
+    rows = []
+    if _usable(native):
+        ratio = _ratio(t, native["seconds"])
+        rows.append(Row(section, "quorlix_copt", seconds(t), "C++, same calls", seconds(native["seconds"]), ratio,
+                        "<= 1.3 (aim 1.1)", ratio is not None and ratio <= 1.3))
+    else:
+        rows.append(Row(section, "quorlix_copt", seconds(t), "C++, same calls", _failed(native), None, "-", None))
+    for peer, result in peers.items():
+        name = PEER_NAMES[peer]
+        if _usable(result):
+            ratio = _ratio(t, result["seconds"])
+            rows.append(Row(section, "quorlix_copt", seconds(t), name, seconds(result["seconds"]), ratio,
+                            "< 1 (ahead)", ratio is not None and ratio < 1))
+            if "handoff_seconds" in result:
+                total = result["seconds"] + result["handoff_seconds"]
+                ratio = _ratio(t, total)
+                rows.append(Row(section, "quorlix_copt", seconds(t), "OR-Tools build + Solve hand-off",
+                                seconds(total), ratio, "< 1 (ahead)", ratio is not None and ratio < 1))
+        else:
+            ahead = bool(result) and "timeout" in result and t < result["timeout"]
+            rows.append(Row(section, "quorlix_copt", seconds(t), name, _failed(result), None, "< 1 (ahead)",
+                            True if ahead else None))
+    return rows
+
+
+def _chunk_ns(result: dict, index: int) -> float:
+    return result["chunk_seconds"][index] / result["chunk"] * 1e9
+
+
+def scaling_rows(n: int, scaling: dict, loop: dict | None, native_loop: dict | None) -> list[Row]:
+    section = "Scaling"
+    rows = []
+    for label, pick, target in (("quorlix_copt", 1, "<= 2.2"), ("C++, same calls", 0, "-")):
+        small, large = scaling[n][pick], scaling[2 * n][pick]
+        what = f"{label}: lp N={n} -> {2 * n}, per doubling of the size"
+        if _usable(small) and _usable(large):
+            # Doubling N makes the LP four times larger: two doublings of the size.
+            per_doubling = math.sqrt(large["seconds"] / small["seconds"])
+            met = per_doubling <= 2.2 if target != "-" else None
+            rows.append(Row(section, what, seconds(large["seconds"]), f"N={n}", seconds(small["seconds"]),
+                            per_doubling, target, met))
+        else:
+            rows.append(Row(section, what, _failed(large if _usable(small) else small), "-", "-", None, target, None))
+    for label, result, target in (("quorlix_copt add_constraint", loop, "<= 1.1"),
+                                  ("C++ one-row COPT_AddRows", native_loop, "-")):
+        if not _usable(result):
+            rows.append(Row(section, label, _failed(result), "-", "-", None, target, None))
+            continue
+        calls = result["chunk"] * len(result["chunk_seconds"])
+        first, last = _chunk_ns(result, 0), _chunk_ns(result, -1)
+        ratio = _ratio(last, first)
+        met = (ratio is not None and ratio <= 1.1) if target != "-" else None
+        rows.append(Row(section, f"{label} x{calls}: last vs first {result['chunk']} calls",
+                        nanoseconds(last), "first chunk", nanoseconds(first), ratio, target, met))
+    if _usable(loop) and _usable(native_loop):
+        ours = sum(loop["chunk_seconds"]) / (loop["chunk"] * len(loop["chunk_seconds"])) * 1e9
+        theirs = sum(native_loop["chunk_seconds"]) / (native_loop["chunk"] * len(native_loop["chunk_seconds"])) * 1e9
+        rows.append(Row(section, "add_constraint per call, whole loop", nanoseconds(ours), "C++ one-row COPT_AddRows",
+                        nanoseconds(theirs), _ratio(ours, theirs), "-", None))
+    return rows
+
+
+def memory_rows(model: str, native: dict | None, ours: dict | None) -> list[Row]:
+    section = f"Memory, {model} (peak resident)"
+    if not (_usable(native) and _usable(ours)):
+        return [Row(section, "peak while building", _failed(ours if _usable(native) else native), "-", "-", None,
+                    "-", None)]
+    lists = ours["lists_kb"]
+    ratio = _ratio(ours["peak_kb"] - lists, native["peak_kb"])
+    return [
+        Row(section, "quorlix_copt peak less the input lists", megabytes(ours["peak_kb"] - lists), "C++ peak",
+            megabytes(native["peak_kb"]), ratio, "<= 1.2", ratio is not None and ratio <= 1.2),
+        Row(section, "input lists (not counted above)", megabytes(lists), "-", "-", None, "-", None),
+    ]
+
+
+def solve_rows(model: str, ours: dict | None, highspy: dict | None) -> list[Row]:
+    section = f"Solve, {model} (seconds)"
+    if not (_usable(ours) and _usable(highspy) and "solve_seconds" in ours and "solve_seconds" in highspy):
+        return [Row(section, "optimize()", "failed", "highspy run()", "-", None, "<= 1.05", None)]
+    ratio = _ratio(ours["solve_seconds"], highspy["solve_seconds"])
+    same = ours["objective"] is not None and math.isclose(ours["objective"], highspy["objective"], rel_tol=1e-9)
+    what = f"optimize() (objective {ours['objective']}, {'same' if same else 'DIFFERENT'})"
+    return [Row(section, what, seconds(ours["solve_seconds"]), "highspy run()", seconds(highspy["solve_seconds"]),
+                ratio, "<= 1.05", ratio is not None and ratio <= 1.05)]
