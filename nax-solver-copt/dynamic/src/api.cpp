@@ -1,0 +1,60 @@
+#include "nax/copt/api.hpp"
+
+#include <dlfcn.h>
+
+#include "nax/copt/loader.hpp"
+
+namespace nax::copt {
+namespace {
+
+const char* source_text(LoaderError source) {
+    switch (source) {
+        case LoaderError::DlopenFailed:
+            return "dlopen failed";
+        case LoaderError::DlopenFailedSilently:
+            return "dlopen failed, but system did not report the error";
+        case LoaderError::DlsymFailed:
+            return "dlsym failed";
+    }
+    return "dlopen failed";
+}
+
+}  // namespace
+
+std::string CoptApiLoadError::display() const {
+    std::string text = symbol ? std::string("failed to load COPT symbol ") + *symbol + " from "
+                              : std::string("failed to open COPT library ");
+    text += path_text(path);
+    text += ": ";
+    text += source_text(source);
+    return text;
+}
+
+std::expected<std::shared_ptr<const CoptApi>, CoptApiLoadError> CoptApi::New(std::filesystem::path path) {
+    // The table exists before the library is opened, so its destructor owns the
+    // handle from the moment dlopen returns it.
+    std::shared_ptr<CoptApi> api(new CoptApi());
+    api->library_ = dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL);
+    if (api->library_ == nullptr) {
+        const LoaderError source = dlerror() != nullptr ? LoaderError::DlopenFailed : LoaderError::DlopenFailedSilently;
+        return std::unexpected(CoptApiLoadError{std::move(path), std::nullopt, source});
+    }
+    // A symbol that resolves to a null address cannot be called: it counts as missing.
+#define NAX_COPT_RESOLVE(name)                                                                  \
+    dlerror();                                                                                  \
+    api->name = reinterpret_cast<name##_fn*>(dlsym(api->library_, #name));                      \
+    if (api->name == nullptr) {                                                                 \
+        dlclose(api->library_);                                                                 \
+        api->library_ = nullptr;                                                                \
+        return std::unexpected(CoptApiLoadError{std::move(path), #name, LoaderError::DlsymFailed}); \
+    }
+    NAX_COPT_ENTRY_POINTS(NAX_COPT_RESOLVE)
+#undef NAX_COPT_RESOLVE
+    return std::shared_ptr<const CoptApi>(std::move(api));
+}
+
+CoptApi::~CoptApi() {
+    if (library_ != nullptr) dlclose(library_);
+}
+
+}  // namespace nax::copt
