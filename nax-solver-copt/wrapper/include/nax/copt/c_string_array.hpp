@@ -8,7 +8,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "nax/core/errors.hpp"
@@ -19,6 +21,11 @@ class CStringArray {
 public:
     // InvalidName "{label} contains an embedded NUL byte" for a text with a zero byte.
     [[nodiscard]] static Result<CStringArray> New(std::vector<std::string> texts, const char* label);
+    // The texts "{prefix}{first + i}" for i from 0 to count - 1, written straight
+    // into the buffer; the prefix is checked as New checks a text (only when
+    // count > 0). first + count must not overflow.
+    [[nodiscard]] static Result<CStringArray> Numbered(std::string_view prefix, std::uint64_t first,
+                                                       std::uint64_t count, const char* label);
 
     CStringArray(CStringArray&&) noexcept = default;
     CStringArray& operator=(CStringArray&&) noexcept = default;

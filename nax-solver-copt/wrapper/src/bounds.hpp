@@ -1,0 +1,21 @@
+// Clamping into COPT's range, shared by columns and rows.
+#pragma once
+
+#include <algorithm>
+
+#include "nax/copt/entry_points.h"
+
+namespace nax::copt {
+
+// Infinities become COPT's infinity; finite values beyond it are cut to it.
+[[nodiscard]] inline double clamp_to_copt(double bound) {
+    return std::min(NAX_COPT_INFINITY, std::max(-NAX_COPT_INFINITY, bound));
+}
+
+// COPT reads an empty array as a null pointer.
+template <class Vector>
+[[nodiscard]] auto data_or_null(const Vector& values) -> decltype(values.data()) {
+    return values.empty() ? nullptr : values.data();
+}
+
+}  // namespace nax::copt

@@ -1,0 +1,116 @@
+#include "nax/copt/copt_rows.hpp"
+
+#include <climits>
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "bounds.hpp"
+#include "function_terms.hpp"
+#include "nax/core/format.hpp"
+
+namespace nax::copt {
+namespace {
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+std::unexpected<NaxError> not_finite(const char* what, double value) {
+    std::string message = what;
+    message += " must be finite, got ";
+    append_double(message, value);
+    return invalid_input(std::move(message));
+}
+
+struct RowBounds {
+    double lower;
+    double upper;
+};
+
+// The set's bounds before the constant moves over; Equal and Between must be
+// ordered (which NaN never is).
+Result<RowBounds> set_bounds(const ScalarSetType& set, std::uint64_t row) {
+    RowBounds bounds{};
+    bool needs_order = false;
+    if (const auto* at_least = std::get_if<AtLeast>(&set)) {
+        bounds = {at_least->value, kInf};
+    } else if (const auto* at_most = std::get_if<AtMost>(&set)) {
+        bounds = {-kInf, at_most->value};
+    } else if (const auto* equal = std::get_if<Equal>(&set)) {
+        bounds = {equal->value, equal->value};
+        needs_order = true;
+    } else {
+        const auto& between = std::get<Between>(set);
+        bounds = {between.lower, between.upper};
+        needs_order = true;
+    }
+    if (needs_order && !(bounds.upper >= bounds.lower)) {
+        std::string message = "constraint " + std::to_string(row) + " has invalid bounds [";
+        append_double(message, bounds.lower);
+        message += ", ";
+        append_double(message, bounds.upper);
+        message += ']';
+        return invalid_input(std::move(message));
+    }
+    return bounds;
+}
+
+}  // namespace
+
+Result<CoptRows> build_copt_rows(const std::vector<ScalarFunctionType>& functions,
+                                 const std::vector<ScalarSetType>& sets, std::optional<NameList> names,
+                                 std::uint64_t first_row, std::uint64_t num_variables) {
+    const std::size_t n = functions.size();
+    if (auto ok = ensure_len(sets.size(), n, "constraint sets"); !ok) return std::unexpected(std::move(ok.error()));
+    if (names) {
+        if (auto ok = ensure_len(names->size(), n, "constraint names"); !ok)
+            return std::unexpected(std::move(ok.error()));
+    }
+
+    std::size_t total_terms = 0;
+    for (const auto& function : functions) total_terms += term_count(function);
+    std::vector<int> row_starts(n);
+    std::vector<int> row_counts(n);
+    std::vector<int> column_indices;
+    std::vector<double> values;
+    column_indices.reserve(total_terms);
+    values.reserve(total_terms);
+    std::vector<double> lower(n);
+    std::vector<double> upper(n);
+
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::uint64_t row = first_row + i;
+        const FunctionTerms function(functions[i]);
+        const double constant = function.constant();
+        if (!std::isfinite(constant)) return not_finite("constraint constant", constant);
+        if (column_indices.size() > static_cast<std::size_t>(INT_MAX))
+            return invalid_input("constraint matrix offset exceeds COPT's c_int range");
+        row_starts[i] = static_cast<int>(column_indices.size());
+        if (function.terms().size() > static_cast<std::size_t>(INT_MAX))
+            return invalid_input("constraint nonzero count exceeds COPT's c_int range");
+        row_counts[i] = static_cast<int>(function.terms().size());
+        for (const LinearTerm& term : function.terms()) {
+            if (term.variable >= num_variables) return std::unexpected<NaxError>(InvalidVariableIndex{term.variable});
+            if (!std::isfinite(term.coefficient)) return not_finite("constraint coefficient", term.coefficient);
+            if (term.variable > static_cast<std::uint64_t>(INT_MAX))
+                return invalid_input("variable index exceeds COPT's c_int range");
+            column_indices.push_back(static_cast<int>(term.variable));
+            values.push_back(term.coefficient);
+        }
+        auto bounds = set_bounds(sets[i], row);
+        if (!bounds) return std::unexpected(std::move(bounds.error()));
+        const double lo = bounds->lower - constant;
+        const double up = bounds->upper - constant;
+        if (std::isnan(lo) || std::isnan(up))
+            return invalid_input("constraint " + std::to_string(row) + " produces a NaN bound");
+        lower[i] = clamp_to_copt(lo);
+        upper[i] = clamp_to_copt(up);
+    }
+
+    auto row_names = names ? CStringArray::New(std::move(*names), "constraint name")
+                           : CStringArray::Numbered("c", first_row, n, "constraint name");
+    if (!row_names) return std::unexpected(std::move(row_names.error()));
+    return CoptRows{std::move(row_starts), std::move(row_counts), std::move(column_indices), std::move(values),
+                    std::move(lower),      std::move(upper),      std::move(*row_names)};
+}
+
+}  // namespace nax::copt

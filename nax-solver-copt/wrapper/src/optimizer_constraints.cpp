@@ -1,0 +1,36 @@
+#include <limits>
+
+#include "bounds.hpp"
+#include "nax/copt/copt_rows.hpp"
+#include "nax/copt/optimizer.hpp"
+#include "nax/copt/utils.hpp"
+
+namespace nax::copt {
+
+Result<std::vector<ConstrId>> CoptOptimizer::add_constraints(std::vector<ScalarFunctionType> functions,
+                                                             std::vector<ScalarSetType> sets,
+                                                             std::optional<NameList> names) {
+    const std::uint64_t n = functions.size();
+    const std::uint64_t first = num_constraints_;
+    auto count = checked_c_int(n, "constraint count");
+    if (!count) return std::unexpected(std::move(count.error()));
+    if (n > std::numeric_limits<std::uint64_t>::max() - first) return invalid_input("constraint count overflow");
+
+    auto rows = build_copt_rows(functions, sets, std::move(names), first, num_variables_);
+    if (!rows) return std::unexpected(std::move(rows.error()));
+
+    // Built before the call, so nothing can fail once COPT holds the rows.
+    std::vector<ConstrId> ids(n);
+    for (std::uint64_t i = 0; i < n; ++i) ids[i] = ConstrId{first + i};
+    if (n == 0) return ids;
+
+    const int code = api_->COPT_AddRows(prob_, *count, data_or_null(rows->row_starts), data_or_null(rows->row_counts),
+                                        data_or_null(rows->column_indices), data_or_null(rows->values), nullptr,
+                                        data_or_null(rows->lower), data_or_null(rows->upper), rows->names.data());
+    if (code != 0) return std::unexpected(native_error(*api_, code, "COPT_AddRows"));
+    num_constraints_ = first + n;
+    invalidate_solution();
+    return ids;
+}
+
+}  // namespace nax::copt
