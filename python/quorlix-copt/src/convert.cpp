@@ -1,0 +1,195 @@
+#include "convert.hpp"
+
+#include <algorithm>
+#include <limits>
+#include <new>
+#include <stdexcept>
+
+#include "errors.hpp"
+#include "sequence.hpp"
+
+namespace quorlix {
+
+bool from_python(PyObject* object, double& out) noexcept {
+    const double value = PyFloat_AsDouble(object);
+    if (value == -1.0 && PyErr_Occurred()) return false;
+    out = value;
+    return true;
+}
+
+bool from_python(PyObject* object, std::uint64_t& out) noexcept {
+    Ref index = PyLong_Check(object) ? Ref::borrow(object) : Ref(PyNumber_Index(object));
+    if (!index) return false;
+    const unsigned long long value = PyLong_AsUnsignedLongLong(index.get());
+    if (value == static_cast<unsigned long long>(-1) && PyErr_Occurred()) return false;
+    out = value;
+    return true;
+}
+
+bool from_python(PyObject* object, std::int32_t& out) noexcept {
+    const long long value = PyLong_AsLongLong(object);  // takes __index__ too
+    if (value == -1 && PyErr_Occurred()) return false;
+    if (value < std::numeric_limits<std::int32_t>::min() || value > std::numeric_limits<std::int32_t>::max()) {
+        PyErr_SetString(PyExc_OverflowError, "out of range integral type conversion attempted");
+        return false;
+    }
+    out = static_cast<std::int32_t>(value);
+    return true;
+}
+
+bool from_python(PyObject* object, char32_t& out) noexcept {
+    if (!PyUnicode_Check(object)) return raise_not_instance(object, "str");
+    if (PyUnicode_GetLength(object) != 1) {
+        PyErr_SetString(PyExc_ValueError, "expected a string of length 1");
+        return false;
+    }
+    const Py_UCS4 c = PyUnicode_ReadChar(object, 0);
+    if (c == static_cast<Py_UCS4>(-1) && PyErr_Occurred()) return false;
+    out = static_cast<char32_t>(c);
+    return true;
+}
+
+bool from_python(PyObject* object, std::string& out) {
+    if (!PyUnicode_Check(object)) return raise_not_instance(object, "str");
+    Py_ssize_t size = 0;
+    const char* data = PyUnicode_AsUTF8AndSize(object, &size);
+    if (!data) return false;
+    out.assign(data, static_cast<std::size_t>(size));
+    return true;
+}
+
+namespace {
+
+// Item kinds of list arguments: the scalar conversion of one item, and for the
+// numeric kinds how a typed buffer's values map to it.
+template <class T>
+struct ItemKind {
+    using value_type = T;
+    static constexpr bool kFromBuffer = false;
+    static bool convert(PyObject* item, T& out) { return from_python(item, out); }
+};
+
+struct FloatItems : ItemKind<double> {
+    static constexpr bool kFromBuffer = true;
+    static bool accepts(const NumericBuffer&) { return true; }
+    static double at(const NumericBuffer& buffer, std::size_t i) {
+        return buffer.data() == NumericBuffer::Data::Float64 ? buffer.float64(i)
+                                                             : static_cast<double>(buffer.int64(i));
+    }
+};
+
+struct IndexItems : ItemKind<std::uint64_t> {
+    static constexpr bool kFromBuffer = true;
+    // Floats and negative integers are refused item by item on the generic path,
+    // which raises the very error iterating would.
+    static bool accepts(const NumericBuffer& buffer) {
+        if (buffer.data() != NumericBuffer::Data::Int64) return false;
+        for (std::size_t i = 0; i < buffer.size(); ++i)
+            if (buffer.int64(i) < 0) return false;
+        return true;
+    }
+    static std::uint64_t at(const NumericBuffer& buffer, std::size_t i) {
+        return static_cast<std::uint64_t>(buffer.int64(i));
+    }
+};
+
+// Makes room for `extra` more items; the count may come from a __len__ that
+// overstates, so a refused reservation only loses the hint.
+template <class T>
+void make_room(std::vector<T>& values, std::size_t extra) {
+    if (values.capacity() - values.size() >= extra) return;
+    try {
+        values.reserve(std::max(values.size() + extra, 2 * values.capacity()));
+    } catch (const std::length_error&) {
+    } catch (const std::bad_alloc&) {
+    }
+}
+
+// Appends converted items to a vector.
+template <class T>
+struct AppendTo {
+    std::vector<T>& values;
+    void grow(std::size_t extra) { make_room(values, extra); }
+    void push(T value) { values.push_back(std::move(value)); }
+    template <class At>
+    void append(std::size_t n, At at) {
+        const std::size_t base = values.size();
+        values.resize(base + n);
+        for (std::size_t i = 0; i < n; ++i) values[base + i] = at(i);
+    }
+};
+
+// Appends indices as the variables of new terms.
+struct AppendTerms {
+    std::vector<nax::LinearTerm>& terms;
+    void grow(std::size_t extra) { make_room(terms, extra); }
+    void push(std::uint64_t variable) { terms.push_back({variable, 0.0}); }
+    template <class At>
+    void append(std::size_t n, At at) {
+        const std::size_t base = terms.size();
+        terms.resize(base + n);
+        for (std::size_t i = 0; i < n; ++i) terms[base + i] = {at(i), 0.0};
+    }
+};
+
+template <class Kind, class Sink>
+bool convert_list(PyObject* object, Sink sink) {
+    if (!check_list_argument(object)) return false;
+    if constexpr (Kind::kFromBuffer) {
+        NumericBuffer buffer;
+        if (buffer.open(object) && Kind::accepts(buffer)) {
+            sink.append(buffer.size(), [&](std::size_t i) { return Kind::at(buffer, i); });
+            return true;
+        }
+    }
+    sink.grow(length_hint(object));
+    return for_each_item(object, [&](PyObject* item) {
+        typename Kind::value_type value{};
+        if (!Kind::convert(item, value)) return false;
+        sink.push(std::move(value));
+        return true;
+    });
+}
+
+}  // namespace
+
+bool from_python(PyObject* object, std::vector<double>& out) {
+    return convert_list<FloatItems>(object, AppendTo<double>{out});
+}
+
+bool from_python(PyObject* object, std::vector<std::uint64_t>& out) {
+    return convert_list<IndexItems>(object, AppendTo<std::uint64_t>{out});
+}
+
+bool from_python(PyObject* object, std::vector<char32_t>& out) {
+    return convert_list<ItemKind<char32_t>>(object, AppendTo<char32_t>{out});
+}
+
+bool from_python(PyObject* object, std::vector<std::string>& out) {
+    return convert_list<ItemKind<std::string>>(object, AppendTo<std::string>{out});
+}
+
+bool from_python(PyObject* object, TermVariables out) {
+    return convert_list<IndexItems>(object, AppendTerms{out.terms});
+}
+
+bool from_python(PyObject* object, std::vector<std::vector<nax::LinearTerm>>& out) {
+    if (!check_list_argument(object)) return false;
+    make_room(out, length_hint(object));
+    return for_each_item(object, [&](PyObject* row) {
+        out.emplace_back();
+        return convert_list<IndexItems>(row, AppendTerms{out.back()});
+    });
+}
+
+bool from_python(PyObject* object, RaggedDoubles& out) {
+    if (!check_list_argument(object)) return false;
+    make_room(out.ends, length_hint(object));
+    return for_each_item(object, [&](PyObject* row) {
+        if (!convert_list<FloatItems>(row, AppendTo<double>{out.values})) return false;
+        out.ends.push_back(out.values.size());
+        return true;
+    });
+}
+
+}  // namespace quorlix

@@ -1,0 +1,70 @@
+// Python arguments to native values, one overload of from_python per parameter
+// kind. Each returns false with the Python error set when the object is refused;
+// the binder adds the parameter's note.
+//
+//   double rhs;
+//   if (!from_python(object, rhs)) return nullptr;
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "nax/core/functions.hpp"
+#include "py.hpp"
+
+namespace quorlix {
+
+// float: whatever float() accepts; NaN and the infinities pass unchanged.
+[[nodiscard]] bool from_python(PyObject* object, double& out) noexcept;
+// index: an int (or __index__) from 0 to 2**64 - 1.
+[[nodiscard]] bool from_python(PyObject* object, std::uint64_t& out) noexcept;
+// 32-bit integer: an int (or __index__) from -2**31 to 2**31 - 1.
+[[nodiscard]] bool from_python(PyObject* object, std::int32_t& out) noexcept;
+// character: a str of exactly one code point.
+[[nodiscard]] bool from_python(PyObject* object, char32_t& out) noexcept;
+// text: a str, as UTF-8.
+[[nodiscard]] bool from_python(PyObject* object, std::string& out);
+
+// Lists: any sequence but a str, item by item in iteration order.
+[[nodiscard]] bool from_python(PyObject* object, std::vector<double>& out);
+[[nodiscard]] bool from_python(PyObject* object, std::vector<std::uint64_t>& out);
+[[nodiscard]] bool from_python(PyObject* object, std::vector<char32_t>& out);
+[[nodiscard]] bool from_python(PyObject* object, std::vector<std::string>& out);
+
+// A list of indices read straight into the variables of a function's terms;
+// the coefficients are filled in once their own list is converted.
+struct TermVariables {
+    std::vector<nax::LinearTerm>& terms;
+};
+[[nodiscard]] bool from_python(PyObject* object, TermVariables out);
+
+// A list of lists of indices, one term list per row.
+[[nodiscard]] bool from_python(PyObject* object, std::vector<std::vector<nax::LinearTerm>>& out);
+
+// A list of lists of floats, kept flat: row i is values[ends[i-1], ends[i]).
+struct RaggedDoubles {
+    std::vector<double> values;
+    std::vector<std::size_t> ends;
+
+    [[nodiscard]] std::size_t rows() const { return ends.size(); }
+    [[nodiscard]] std::size_t row_begin(std::size_t row) const { return row == 0 ? 0 : ends[row - 1]; }
+    [[nodiscard]] std::size_t row_size(std::size_t row) const { return ends[row] - row_begin(row); }
+};
+[[nodiscard]] bool from_python(PyObject* object, RaggedDoubles& out);
+
+// optional K: None, or an argument not passed at all (nullptr), is absent.
+template <class T>
+[[nodiscard]] bool from_python(PyObject* object, std::optional<T>& out) {
+    if (!object || object == Py_None) {
+        out.reset();
+        return true;
+    }
+    T value{};
+    if (!from_python(object, value)) return false;
+    out.emplace(std::move(value));
+    return true;
+}
+
+}  // namespace quorlix

@@ -1,0 +1,45 @@
+// How failures become Python exceptions. Every function that raises returns
+// nullptr (or false) so that callers can write `return raise_...(...)`.
+#pragma once
+
+#include <exception>
+#include <string_view>
+
+#include "nax/core/errors.hpp"
+#include "py.hpp"
+
+namespace quorlix {
+
+// RuntimeError with the error's display text; the error is consumed.
+PyObject* to_py_runtime_error(nax::NaxError error) noexcept;
+
+// Sets `type` with a UTF-8 message (invalid bytes replaced, NUL bytes kept).
+PyObject* raise_text(PyObject* type, std::string_view message) noexcept;
+
+// The module's internal-failure exception, quorlix_copt.InternalFailure, derived
+// directly from BaseException and created on first use.
+PyObject* raise_internal_failure(std::string_view message) noexcept;
+
+// Adds "while processing '{parameter}'" to the pending exception through its
+// add_note method; a failing add_note is ignored and the exception kept as is.
+void add_parameter_note(const char* parameter) noexcept;
+
+// TypeError "'{type}' object is not an instance of '{expected}'", or
+// "'None' is not an instance of '{expected}'" for None.
+bool raise_not_instance(PyObject* object, const char* expected) noexcept;
+
+// Runs one call from Python; a C++ exception that escapes it is raised as the
+// internal-failure exception instead of crossing into the interpreter.
+template <class Body>
+auto guarded(Body&& body) noexcept -> decltype(body()) {
+    try {
+        return body();
+    } catch (const std::exception& e) {
+        raise_internal_failure(e.what());
+    } catch (...) {
+        raise_internal_failure("unknown internal failure");
+    }
+    return {};
+}
+
+}  // namespace quorlix

@@ -1,0 +1,37 @@
+#include "library.hpp"
+
+#include <filesystem>
+
+#include "errors.hpp"
+#include "nax/copt/loader.hpp"
+
+namespace quorlix {
+
+std::shared_ptr<const nax::copt::CoptApi> load_api(const std::optional<std::string>& dll_path) {
+    std::optional<std::filesystem::path> explicit_path;
+    if (dll_path) explicit_path.emplace(*dll_path);
+    auto path = nax::copt::resolve_library(explicit_path);
+    if (!path) {
+        raise_text(PyExc_RuntimeError, path.error().display());
+        return nullptr;
+    }
+    auto api = nax::copt::CoptApi::New(std::move(*path));
+    if (!api) {
+        raise_text(PyExc_RuntimeError, "failed to load COPT library: " + api.error().display());
+        return nullptr;
+    }
+    return std::move(*api);
+}
+
+nax::copt::SharedCoptEnv new_shared_env(const std::optional<std::string>& dll_path) {
+    auto api = load_api(dll_path);
+    if (!api) return nullptr;
+    auto env = nax::copt::CoptEnv::New(std::move(api));
+    if (!env) {
+        to_py_runtime_error(std::move(env.error()));
+        return nullptr;
+    }
+    return nax::copt::share_env(std::move(*env));
+}
+
+}  // namespace quorlix

@@ -1,0 +1,141 @@
+// Model.add_constraint, Model.add_constraints and Model.set_objective: linear
+// functions given as parallel index and coefficient lists plus a constant.
+#include <algorithm>
+
+#include "binder.hpp"
+#include "errors.hpp"
+#include "model_type.hpp"
+
+namespace quorlix {
+namespace {
+
+constexpr const char* kAddConstraintNames[] = {"vars", "coeffs", "constant", "sense", "rhs", "name"};
+constexpr Signature kAddConstraint{"Model.add_constraint()", kAddConstraintNames, 5};
+
+constexpr const char* kAddConstraintsNames[] = {"fs_vars", "fs_coeffs", "fs_consts", "senses", "rhss", "names"};
+constexpr Signature kAddConstraints{"Model.add_constraints()", kAddConstraintsNames, 5};
+
+constexpr const char* kSetObjectiveNames[] = {"vars", "coeffs", "constant", "sense"};
+constexpr Signature kSetObjective{"Model.set_objective()", kSetObjectiveNames, 4};
+
+// ValueError "{label} has length {actual}, expected {expected}".
+bool ensure_py_len(std::size_t actual, std::size_t expected, const char* label) {
+    if (actual == expected) return true;
+    PyErr_Format(PyExc_ValueError, "%s has length %zu, expected %zu", label, actual, expected);
+    return false;
+}
+
+// "<", "=", ">" with the right-hand side; ValueError for any other character.
+std::optional<nax::ScalarSetType> scalar_set(char32_t sense, double rhs) {
+    switch (sense) {
+    case U'<':
+        return nax::AtMost{rhs};
+    case U'=':
+        return nax::Equal{rhs};
+    case U'>':
+        return nax::AtLeast{rhs};
+    default:
+        PyErr_Format(PyExc_ValueError, "invalid sense character: %c", static_cast<int>(sense));
+        return std::nullopt;
+    }
+}
+
+// Pairs the converted coefficients with the terms' variables, in order.
+nax::LinearFunction linear_function(std::vector<nax::LinearTerm> terms, const double* coefficients, double constant) {
+    for (std::size_t k = 0; k < terms.size(); ++k) terms[k].coefficient = coefficients[k];
+    return nax::LinearFunction{std::move(terms), constant};
+}
+
+}  // namespace
+
+PyObject* model_add_constraint(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) noexcept {
+    return guarded([&]() -> PyObject* {
+        BoundArgs<6> bound(kAddConstraint);
+        if (!bound.bind(args, nargs, kwnames)) return nullptr;
+        auto access = exclusive_access(self);
+        if (!access) return nullptr;
+        std::vector<nax::LinearTerm> terms;
+        std::vector<double> coeffs;
+        double constant = 0.0;
+        char32_t sense = 0;
+        double rhs = 0.0;
+        std::optional<std::string> name;
+        if (!bound.convert(0, TermVariables{terms}) || !bound.convert(1, coeffs) || !bound.convert(2, constant) ||
+            !bound.convert(3, sense) || !bound.convert(4, rhs) || !bound.convert(5, name))
+            return nullptr;
+        if (!ensure_py_len(coeffs.size(), terms.size(), "coefficients")) return nullptr;
+        nax::LinearFunction function = linear_function(std::move(terms), coeffs.data(), constant);
+        auto set = scalar_set(sense, rhs);
+        if (!set) return nullptr;
+        auto id = optimizer(self).add_constraint(std::move(function), *set, std::move(name));
+        if (!id) return to_py_runtime_error(std::move(id.error()));
+        return PyLong_FromUnsignedLongLong(id->value);
+    });
+}
+
+PyObject* model_add_constraints(PyObject* self, PyObject* const* args, Py_ssize_t nargs,
+                                PyObject* kwnames) noexcept {
+    return guarded([&]() -> PyObject* {
+        BoundArgs<6> bound(kAddConstraints);
+        if (!bound.bind(args, nargs, kwnames)) return nullptr;
+        auto access = exclusive_access(self);
+        if (!access) return nullptr;
+        std::vector<std::vector<nax::LinearTerm>> fs_vars;
+        RaggedDoubles fs_coeffs;
+        std::vector<double> fs_consts;
+        std::vector<char32_t> senses;
+        std::vector<double> rhss;
+        std::optional<nax::NameList> names;
+        if (!bound.convert(0, fs_vars) || !bound.convert(1, fs_coeffs) || !bound.convert(2, fs_consts) ||
+            !bound.convert(3, senses) || !bound.convert(4, rhss) || !bound.convert(5, names))
+            return nullptr;
+        const std::size_t n = fs_vars.size();
+        if (!ensure_py_len(fs_coeffs.rows(), n, "constraint coefficient rows") ||
+            !ensure_py_len(fs_consts.size(), n, "constraint constants") ||
+            !ensure_py_len(senses.size(), n, "constraint senses") ||
+            !ensure_py_len(rhss.size(), n, "constraint right-hand sides") ||
+            (names && !ensure_py_len(names->size(), n, "constraint names")))
+            return nullptr;
+        std::vector<nax::ScalarFunctionType> functions;
+        functions.reserve(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            if (!ensure_py_len(fs_coeffs.row_size(i), fs_vars[i].size(), "constraint coefficients")) return nullptr;
+            functions.emplace_back(linear_function(std::move(fs_vars[i]),
+                                                   fs_coeffs.values.data() + fs_coeffs.row_begin(i), fs_consts[i]));
+        }
+        std::vector<nax::ScalarSetType> sets;
+        sets.reserve(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            auto set = scalar_set(senses[i], rhss[i]);
+            if (!set) return nullptr;
+            sets.push_back(*set);
+        }
+        auto ids = optimizer(self).add_constraints(std::move(functions), std::move(sets), std::move(names));
+        if (!ids) return to_py_runtime_error(std::move(ids.error()));
+        return id_list(*ids);
+    });
+}
+
+PyObject* model_set_objective(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) noexcept {
+    return guarded([&]() -> PyObject* {
+        BoundArgs<4> bound(kSetObjective);
+        if (!bound.bind(args, nargs, kwnames)) return nullptr;
+        auto access = exclusive_access(self);
+        if (!access) return nullptr;
+        std::vector<nax::LinearTerm> terms;
+        std::vector<double> coeffs;
+        double constant = 0.0;
+        std::int32_t sense = 0;
+        if (!bound.convert(0, TermVariables{terms}) || !bound.convert(1, coeffs) || !bound.convert(2, constant) ||
+            !bound.convert(3, sense))
+            return nullptr;
+        if (!ensure_py_len(coeffs.size(), terms.size(), "objective coefficients")) return nullptr;
+        nax::LinearFunction function = linear_function(std::move(terms), coeffs.data(), constant);
+        const auto objective_sense = sense == 1 ? nax::ObjectiveSense::Maximize : nax::ObjectiveSense::Minimize;
+        auto done = optimizer(self).set_objective(std::move(function), objective_sense);
+        if (!done) return to_py_runtime_error(std::move(done.error()));
+        Py_RETURN_NONE;
+    });
+}
+
+}  // namespace quorlix

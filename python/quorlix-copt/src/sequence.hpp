@@ -1,0 +1,83 @@
+// Walking a list argument. The items are taken exactly as iterating the object
+// would give them; exact lists and tuples are read by index (the list's size is
+// re-read at every step, as its iterator does), and a C-contiguous 1-D buffer
+// of 8-byte floats or integers from a C type can be read in one typed pass.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "py.hpp"
+
+namespace quorlix {
+
+// Refuses a str (or subclass) and any object that is not a sequence, with the
+// TypeErrors of list arguments.
+[[nodiscard]] bool check_list_argument(PyObject* object) noexcept;
+
+// The object's length, used only to size the result; 0 when it has none (the
+// error of asking is discarded).
+[[nodiscard]] std::size_t length_hint(PyObject* object) noexcept;
+
+// Calls each(item) for the items in iteration order, holding a reference to the
+// item while it runs; stops at the first item for which each returns false.
+template <class Each>
+[[nodiscard]] bool for_each_item(PyObject* sequence, Each&& each) {
+    if (PyList_CheckExact(sequence)) {
+        for (Py_ssize_t i = 0; i < PyList_Size(sequence); ++i) {
+            Ref item = Ref::borrow(PyList_GetItem(sequence, i));
+            if (!each(item.get())) return false;
+        }
+        return true;
+    }
+    if (PyTuple_CheckExact(sequence)) {
+        const Py_ssize_t size = PyTuple_Size(sequence);
+        for (Py_ssize_t i = 0; i < size; ++i) {
+            Ref item = Ref::borrow(PyTuple_GetItem(sequence, i));
+            if (!each(item.get())) return false;
+        }
+        return true;
+    }
+    Ref iterator(PyObject_GetIter(sequence));
+    if (!iterator) return false;
+    while (Ref item = Ref(PyIter_Next(iterator.get()))) {
+        if (!each(item.get())) return false;
+    }
+    return !PyErr_Occurred();
+}
+
+// The typed data of a buffer that iterates as Python floats or ints of the same
+// values: numpy arrays, array.array and memoryview with float64 or int64 items.
+class NumericBuffer {
+public:
+    enum class Data { Float64, Int64 };
+
+    NumericBuffer() = default;
+    NumericBuffer(const NumericBuffer&) = delete;
+    NumericBuffer& operator=(const NumericBuffer&) = delete;
+    ~NumericBuffer();
+
+    // False, with no error pending, when the object offers no such buffer.
+    [[nodiscard]] bool open(PyObject* object) noexcept;
+
+    [[nodiscard]] Data data() const { return data_; }
+    [[nodiscard]] std::size_t size() const { return size_; }
+    [[nodiscard]] double float64(std::size_t i) const { return load<double>(i); }
+    [[nodiscard]] std::int64_t int64(std::size_t i) const { return load<std::int64_t>(i); }
+
+private:
+    template <class T>
+    T load(std::size_t i) const {
+        T value;  // exported data need not be aligned
+        std::memcpy(&value, static_cast<const char*>(view_.buf) + i * sizeof(T), sizeof(T));
+        return value;
+    }
+
+    Py_buffer view_{};
+    bool held_ = false;
+    Data data_ = Data::Float64;
+    std::size_t size_ = 0;
+};
+
+}  // namespace quorlix
