@@ -1,0 +1,227 @@
+// The COPT entry points, each a thin shell: check the handles, run the
+// operation, and turn its refusal, or any exception, into a return code.
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <new>
+
+#include "HConfig.h"
+#include "attributes.hpp"
+#include "model_building.hpp"
+#include "nax/copt/entry_points.h"
+#include "parameters.hpp"
+#include "problem.hpp"
+#include "return_codes.hpp"
+#include "solve.hpp"
+
+#define COPT_HIGHS_EXPORT extern "C" __attribute__((visibility("default")))
+#define COPT_HIGHS_TEXT(x) #x
+#define COPT_HIGHS_VERSION_TEXT(major, minor, patch) \
+    COPT_HIGHS_TEXT(major) "." COPT_HIGHS_TEXT(minor) "." COPT_HIGHS_TEXT(patch)
+
+COPT_HIGHS_EXPORT COPT_GetBanner_fn COPT_GetBanner;
+COPT_HIGHS_EXPORT COPT_GetRetcodeMsg_fn COPT_GetRetcodeMsg;
+COPT_HIGHS_EXPORT COPT_CreateEnv_fn COPT_CreateEnv;
+COPT_HIGHS_EXPORT COPT_DeleteEnv_fn COPT_DeleteEnv;
+COPT_HIGHS_EXPORT COPT_CreateProb_fn COPT_CreateProb;
+COPT_HIGHS_EXPORT COPT_DeleteProb_fn COPT_DeleteProb;
+COPT_HIGHS_EXPORT COPT_Update_fn COPT_Update;
+COPT_HIGHS_EXPORT COPT_AddCols_fn COPT_AddCols;
+COPT_HIGHS_EXPORT COPT_AddRows_fn COPT_AddRows;
+COPT_HIGHS_EXPORT COPT_SetColObj_fn COPT_SetColObj;
+COPT_HIGHS_EXPORT COPT_SetObjConst_fn COPT_SetObjConst;
+COPT_HIGHS_EXPORT COPT_SetObjSense_fn COPT_SetObjSense;
+COPT_HIGHS_EXPORT COPT_SetIntParam_fn COPT_SetIntParam;
+COPT_HIGHS_EXPORT COPT_SetDblParam_fn COPT_SetDblParam;
+COPT_HIGHS_EXPORT COPT_GetIntAttr_fn COPT_GetIntAttr;
+COPT_HIGHS_EXPORT COPT_GetDblAttr_fn COPT_GetDblAttr;
+COPT_HIGHS_EXPORT COPT_Solve_fn COPT_Solve;
+COPT_HIGHS_EXPORT COPT_GetSolution_fn COPT_GetSolution;
+COPT_HIGHS_EXPORT COPT_GetLpSolution_fn COPT_GetLpSolution;
+
+namespace {
+
+using copt_highs::fail;
+using copt_highs::Outcome;
+using copt_highs::RetCode;
+
+// No exception leaves the library: allocation failure and anything HiGHS
+// throws become return codes.
+template <class Body>
+int guarded(Body&& body) noexcept {
+    try {
+        return body();
+    } catch (const std::bad_alloc&) {
+        return fail(RetCode::out_of_memory, "out of memory");
+    } catch (...) {
+        return fail(RetCode::internal_error, "internal error in the HiGHS runtime");
+    }
+}
+
+int result(const Outcome<void>& outcome) noexcept { return outcome ? 0 : fail(outcome.error()); }
+
+// The tag is read as raw bytes, so that a handle of the other kind is told
+// apart without being used as the wrong type.
+template <class Handle>
+bool has_tag(const void* handle) noexcept {
+    std::uint32_t tag = 0;
+    std::memcpy(&tag, handle, sizeof tag);
+    return tag == Handle::kTag;
+}
+
+int bad_problem(const copt_prob* prob) noexcept {
+    return prob == nullptr ? fail(RetCode::null_argument, "the problem handle is null")
+                           : fail(RetCode::invalid_argument, "the handle is not a problem");
+}
+
+bool is_problem(const copt_prob* prob) noexcept { return prob != nullptr && has_tag<copt_prob_s>(prob); }
+
+// Runs `body` on a checked problem handle.
+template <class Body>
+int with_problem(copt_prob* prob, Body&& body) noexcept {
+    if (!is_problem(prob)) return bad_problem(prob);
+    return guarded([&] { return body(*prob); });
+}
+
+int null_name() noexcept { return fail(RetCode::null_argument, "the name is null"); }
+
+}  // namespace
+
+int COPT_GetBanner(char* buffer, int buffer_size) {
+    if (buffer == nullptr) return fail(RetCode::null_argument, "the banner buffer is null");
+    if (buffer_size <= 0) return fail(RetCode::invalid_argument, "the banner buffer size must be positive");
+    static constexpr char kBanner[] = "Quorlix COPT-compatible runtime on HiGHS " COPT_HIGHS_VERSION_TEXT(
+        HIGHS_VERSION_MAJOR, HIGHS_VERSION_MINOR, HIGHS_VERSION_PATCH);
+    const std::size_t length = std::min(sizeof kBanner - 1, static_cast<std::size_t>(buffer_size) - 1);
+    std::memcpy(buffer, kBanner, length);
+    buffer[length] = '\0';
+    return 0;
+}
+
+int COPT_GetRetcodeMsg(int code, char* buffer, int buffer_size) {
+    return copt_highs::write_retcode_message(code, buffer, buffer_size);
+}
+
+int COPT_CreateEnv(copt_env** env) {
+    if (env == nullptr) return fail(RetCode::null_argument, "the address for the environment is null");
+    return guarded([&] {
+        *env = new copt_env_s();
+        return 0;
+    });
+}
+
+int COPT_DeleteEnv(copt_env** env) {
+    if (env == nullptr) return fail(RetCode::null_argument, "the address of the environment is null");
+    if (*env == nullptr) return 0;
+    if (!has_tag<copt_env_s>(*env)) return fail(RetCode::invalid_argument, "the handle is not an environment");
+    delete *env;
+    *env = nullptr;
+    return 0;
+}
+
+int COPT_CreateProb(copt_env* env, copt_prob** prob) {
+    if (env == nullptr) return fail(RetCode::null_argument, "the environment handle is null");
+    if (!has_tag<copt_env_s>(env)) return fail(RetCode::invalid_argument, "the handle is not an environment");
+    if (prob == nullptr) return fail(RetCode::null_argument, "the address for the problem is null");
+    return guarded([&] {
+        *prob = new copt_prob_s();
+        return 0;
+    });
+}
+
+int COPT_DeleteProb(copt_prob** prob) {
+    if (prob == nullptr) return fail(RetCode::null_argument, "the address of the problem is null");
+    if (*prob == nullptr) return 0;
+    if (!is_problem(*prob)) return bad_problem(*prob);
+    delete *prob;
+    *prob = nullptr;
+    return 0;
+}
+
+// Changes reach HiGHS as they are made; there is nothing pending.
+int COPT_Update(copt_prob* prob) {
+    return with_problem(prob, [](copt_prob_s&) { return 0; });
+}
+
+int COPT_AddCols(copt_prob* prob, int num_cols, const double* objective, const int* col_begin, const int* col_count,
+                 const int* row_index, const double* element, const char* types, const double* lower,
+                 const double* upper, const char* const* names) {
+    return with_problem(prob, [&](copt_prob_s& p) {
+        return result(copt_highs::add_columns(p, num_cols, objective, col_begin, col_count, row_index, element, types,
+                                              lower, upper, names));
+    });
+}
+
+int COPT_AddRows(copt_prob* prob, int num_rows, const int* row_begin, const int* row_count, const int* col_index,
+                 const double* element, const char* senses, const double* bound, const double* upper,
+                 const char* const* names) {
+    return with_problem(prob, [&](copt_prob_s& p) {
+        return result(copt_highs::add_rows(p, num_rows, row_begin, row_count, col_index, element, senses, bound,
+                                           upper, names));
+    });
+}
+
+int COPT_SetColObj(copt_prob* prob, int num, const int* cols, const double* values) {
+    return with_problem(prob, [&](copt_prob_s& p) {
+        return result(copt_highs::set_column_objective(p, num, cols, values));
+    });
+}
+
+int COPT_SetObjConst(copt_prob* prob, double constant) {
+    return with_problem(prob,
+                        [&](copt_prob_s& p) { return result(copt_highs::set_objective_constant(p, constant)); });
+}
+
+int COPT_SetObjSense(copt_prob* prob, int sense) {
+    return with_problem(prob, [&](copt_prob_s& p) { return result(copt_highs::set_objective_sense(p, sense)); });
+}
+
+int COPT_SetIntParam(copt_prob* prob, const char* name, int value) {
+    if (name == nullptr) return null_name();
+    return with_problem(prob, [&](copt_prob_s& p) {
+        return result(copt_highs::set_parameter(p, name, copt_highs::ParamKind::integer, value));
+    });
+}
+
+int COPT_SetDblParam(copt_prob* prob, const char* name, double value) {
+    if (name == nullptr) return null_name();
+    return with_problem(prob, [&](copt_prob_s& p) {
+        return result(copt_highs::set_parameter(p, name, copt_highs::ParamKind::real, value));
+    });
+}
+
+int COPT_GetIntAttr(copt_prob* prob, const char* name, int* value) {
+    if (name == nullptr) return null_name();
+    if (value == nullptr) return fail(RetCode::null_argument, "the address for the value is null");
+    return with_problem(prob, [&](copt_prob_s& p) {
+        auto got = copt_highs::get_int_attribute(p, name);
+        if (!got) return fail(got.error());
+        *value = *got;
+        return 0;
+    });
+}
+
+int COPT_GetDblAttr(copt_prob* prob, const char* name, double* value) {
+    if (name == nullptr) return null_name();
+    if (value == nullptr) return fail(RetCode::null_argument, "the address for the value is null");
+    return with_problem(prob, [&](copt_prob_s& p) {
+        auto got = copt_highs::get_double_attribute(p, name);
+        if (!got) return fail(got.error());
+        *value = *got;
+        return 0;
+    });
+}
+
+int COPT_Solve(copt_prob* prob) {
+    return with_problem(prob, [](copt_prob_s& p) { return result(copt_highs::solve(p)); });
+}
+
+int COPT_GetSolution(copt_prob* prob, double* values) {
+    return with_problem(prob, [&](copt_prob_s& p) { return result(copt_highs::get_solution(p, values)); });
+}
+
+int COPT_GetLpSolution(copt_prob* prob, double* values, double* slack, double* row_dual, double* reduced_cost) {
+    return with_problem(prob, [&](copt_prob_s& p) {
+        return result(copt_highs::get_lp_solution(p, values, slack, row_dual, reduced_cost));
+    });
+}

@@ -1,0 +1,258 @@
+#include "model_building.hpp"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "nax/copt/entry_points.h"
+#include "sparse_block.hpp"
+#include "text.hpp"
+
+namespace copt_highs {
+namespace {
+
+// COPT's infinity and everything beyond it is HiGHS's infinity.
+double to_highs_bound(double bound) {
+    if (bound >= NAX_COPT_INFINITY) return kHighsInf;
+    if (bound <= -NAX_COPT_INFINITY) return -kHighsInf;
+    return bound;
+}
+
+Outcome<void> check_bounds(const char* kind, int index, double lower, double upper) {
+    if (std::isnan(lower) || std::isnan(upper))
+        return refuse(RetCode::invalid_argument, numbered(kind, index) + " has a NaN bound");
+    if (lower > upper)
+        return refuse(RetCode::invalid_argument, numbered(kind, index) + " has lower bound " + number(lower) +
+                                                     " above its upper bound " + number(upper));
+    return {};
+}
+
+Outcome<void> check_new_count(const char* kinds, int existing, int count) {
+    if (count < 0) return refuse(RetCode::invalid_argument, std::string("negative ") + kinds + " count " +
+                                                                std::to_string(count));
+    if (count > INT_MAX - existing)
+        return refuse(RetCode::invalid_argument, std::string("the problem cannot hold more than 2147483647 ") + kinds);
+    return {};
+}
+
+Outcome<void> check_names(const char* kind, int first, int count, const char* const* names) {
+    if (names == nullptr) return {};
+    for (int i = 0; i < count; ++i)
+        if (names[i] == nullptr) return refuse(RetCode::null_argument, "the name of " + numbered(kind, first + i) + " is null");
+    return {};
+}
+
+// HiGHS 1.15 takes names one at a time (passColName, which also updates its
+// name hash on every call). Writing a batch straight into the model's name
+// vector stores it in one pass; the hash is dropped, and HiGHS forms it again
+// from the vector when it next looks a name up.
+void store_names(std::vector<std::string>& stored, HighsNameHash& hash, int first, int count,
+                 const char* const* names) {
+    if (names == nullptr && stored.empty()) return;
+    stored.resize(static_cast<std::size_t>(first) + static_cast<std::size_t>(count));
+    if (names == nullptr) return;
+    for (int i = 0; i < count; ++i) stored[static_cast<std::size_t>(first + i)] = names[i];
+    hash.name2index.clear();
+}
+
+HighsLp& model_of(copt_prob_s& prob) { return const_cast<HighsLp&>(prob.highs.getLp()); }
+
+Failure highs_refused(const char* what) {
+    return Failure{RetCode::solver_failure, std::string("HiGHS refused the ") + what};
+}
+
+Outcome<HighsVarType> column_type(int index, char type) {
+    switch (type) {
+        case 'C': return HighsVarType::kContinuous;
+        case 'B':
+        case 'I': return HighsVarType::kInteger;
+        default: break;
+    }
+    const auto code = static_cast<unsigned char>(type);
+    std::string shown = code >= 0x20 && code < 0x7f ? std::string("'") + type + "'" : "code " + std::to_string(code);
+    return refuse(RetCode::invalid_argument,
+                  numbered("column", index) + " has unknown type " + shown + "; expected 'C', 'B' or 'I'");
+}
+
+}  // namespace
+
+Outcome<void> add_columns(copt_prob_s& prob, int count, const double* objective, const int* begins, const int* counts,
+                          const int* rows, const double* values, const char* types, const double* lower,
+                          const double* upper, const char* const* names) {
+    if (auto ok = check_new_count("columns", prob.num_cols, count); !ok) return ok;
+    if (count == 0) return {};
+    const int first = prob.num_cols;
+
+    std::vector<double> costs(static_cast<std::size_t>(count), 0.0);
+    std::vector<double> lowers(static_cast<std::size_t>(count), 0.0);
+    std::vector<double> uppers(static_cast<std::size_t>(count), kHighsInf);
+    std::vector<HighsVarType> integrality;
+    int num_integer = 0;
+    for (int i = 0; i < count; ++i) {
+        const auto at = static_cast<std::size_t>(i);
+        if (objective != nullptr) {
+            if (!std::isfinite(objective[i]))
+                return refuse(RetCode::invalid_argument, numbered("column", first + i) + " has objective coefficient " +
+                                                             number(objective[i]));
+            costs[at] = objective[i];
+        }
+        const double lo = lower != nullptr ? lower[i] : 0.0;
+        const double up = upper != nullptr ? upper[i] : kHighsInf;
+        if (auto ok = check_bounds("column", first + i, lo, up); !ok) return ok;
+        lowers[at] = to_highs_bound(lo);
+        uppers[at] = to_highs_bound(up);
+        if (types == nullptr) continue;
+        auto type = column_type(first + i, types[i]);
+        if (!type) return std::unexpected(std::move(type.error()));
+        if (*type == HighsVarType::kContinuous) continue;
+        if (integrality.empty()) integrality.assign(static_cast<std::size_t>(count), HighsVarType::kContinuous);
+        integrality[at] = *type;
+        ++num_integer;
+        if (types[i] == 'B') {
+            lowers[at] = std::max(lowers[at], 0.0);
+            uppers[at] = std::min(uppers[at], 1.0);
+        }
+    }
+    if (auto ok = check_names("column", first, count, names); !ok) return ok;
+    auto block = make_sparse_block(prob, SparseShape{"column", "row", first, prob.num_rows}, count, begins, counts,
+                                   rows, values);
+    if (!block) return std::unexpected(std::move(block.error()));
+
+    if (prob.highs.addCols(count, costs.data(), lowers.data(), uppers.data(), block->num_nonzeros(), block->starts(),
+                           block->indices(), block->values()) == HighsStatus::kError)
+        return std::unexpected(highs_refused("columns"));
+    const int last = first + count - 1;
+    if (!integrality.empty() &&
+        prob.highs.changeColsIntegrality(first, last, integrality.data()) == HighsStatus::kError) {
+        prob.highs.deleteCols(first, last);
+        return std::unexpected(highs_refused("column types"));
+    }
+    HighsLp& lp = model_of(prob);
+    store_names(lp.col_names_, lp.col_hash_, first, count, names);
+    prob.num_cols += count;
+    prob.num_integer_cols += num_integer;
+    return {};
+}
+
+Outcome<void> add_rows(copt_prob_s& prob, int count, const int* begins, const int* counts, const int* cols,
+                       const double* values, const char* senses, const double* bound, const double* upper,
+                       const char* const* names) {
+    if (auto ok = check_new_count("rows", prob.num_rows, count); !ok) return ok;
+    if (count == 0) return {};
+    const int first = prob.num_rows;
+    if (bound == nullptr)
+        return refuse(RetCode::null_argument, senses == nullptr ? "the row lower bounds are null"
+                                                                : "the row right-hand sides are null");
+    if (senses == nullptr && upper == nullptr) return refuse(RetCode::null_argument, "the row upper bounds are null");
+
+    std::vector<double> lowers(static_cast<std::size_t>(count));
+    std::vector<double> uppers(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        double lo = bound[i];
+        double up = upper != nullptr ? upper[i] : 0.0;
+        if (senses != nullptr) {
+            switch (senses[i]) {
+                case 'L': lo = -kHighsInf, up = bound[i]; break;
+                case 'G': up = kHighsInf; break;
+                case 'E': up = bound[i]; break;
+                case 'N': lo = -kHighsInf, up = kHighsInf; break;
+                case 'R':
+                    if (upper == nullptr)
+                        return refuse(RetCode::null_argument, numbered("row", first + i) +
+                                                                  " is ranged ('R') but the row upper bounds are null");
+                    break;
+                default: {
+                    const auto code = static_cast<unsigned char>(senses[i]);
+                    std::string shown = code >= 0x20 && code < 0x7f ? std::string("'") + senses[i] + "'"
+                                                                    : "code " + std::to_string(code);
+                    return refuse(RetCode::invalid_argument, numbered("row", first + i) + " has unknown sense " +
+                                                                 shown + "; expected 'L', 'G', 'E', 'R' or 'N'");
+                }
+            }
+        }
+        if (auto ok = check_bounds("row", first + i, lo, up); !ok) return ok;
+        lowers[static_cast<std::size_t>(i)] = to_highs_bound(lo);
+        uppers[static_cast<std::size_t>(i)] = to_highs_bound(up);
+    }
+    if (auto ok = check_names("row", first, count, names); !ok) return ok;
+    auto block =
+        make_sparse_block(prob, SparseShape{"row", "column", first, prob.num_cols}, count, begins, counts, cols, values);
+    if (!block) return std::unexpected(std::move(block.error()));
+
+    if (prob.highs.addRows(count, lowers.data(), uppers.data(), block->num_nonzeros(), block->starts(),
+                           block->indices(), block->values()) == HighsStatus::kError)
+        return std::unexpected(highs_refused("rows"));
+    HighsLp& lp = model_of(prob);
+    store_names(lp.row_names_, lp.row_hash_, first, count, names);
+    prob.num_rows += count;
+    return {};
+}
+
+Outcome<void> set_column_objective(copt_prob_s& prob, int count, const int* cols, const double* values) {
+    if (count < 0)
+        return refuse(RetCode::invalid_argument, "negative objective coefficient count " + std::to_string(count));
+    if (count == 0) return {};
+    if (cols == nullptr || values == nullptr)
+        return refuse(RetCode::null_argument, "the column index or coefficient array is null");
+    bool is_prefix = true;  // columns 0, 1, ..., count - 1 in order
+    bool increasing = true;
+    for (int k = 0; k < count; ++k) {
+        const int j = cols[k];
+        if (j < 0 || j >= prob.num_cols)
+            return refuse(RetCode::invalid_argument, "objective entry " + std::to_string(k) + " refers to column " +
+                                                         std::to_string(j) + ", but the problem has " +
+                                                         std::to_string(prob.num_cols) + " columns");
+        if (!std::isfinite(values[k]))
+            return refuse(RetCode::invalid_argument,
+                          numbered("column", j) + " has objective coefficient " + number(values[k]));
+        if (j != k) is_prefix = false;
+        if (k > 0 && j <= cols[k - 1]) increasing = false;
+    }
+
+    HighsStatus status;
+    if (is_prefix) {
+        status = prob.highs.changeColsCost(0, count - 1, values);
+    } else if (increasing) {
+        status = prob.highs.changeColsCost(count, cols, values);
+    } else {
+        // Sort by column; of the entries for one column the last one given wins.
+        std::vector<int> order(static_cast<std::size_t>(count));
+        for (int k = 0; k < count; ++k) order[static_cast<std::size_t>(k)] = k;
+        std::stable_sort(order.begin(), order.end(), [cols](int a, int b) { return cols[a] < cols[b]; });
+        std::vector<int> set;
+        std::vector<double> costs;
+        for (int k : order) {
+            if (!set.empty() && set.back() == cols[k]) {
+                costs.back() = values[k];
+                continue;
+            }
+            set.push_back(cols[k]);
+            costs.push_back(values[k]);
+        }
+        status = prob.highs.changeColsCost(static_cast<HighsInt>(set.size()), set.data(), costs.data());
+    }
+    if (status == HighsStatus::kError) return std::unexpected(highs_refused("objective coefficients"));
+    return {};
+}
+
+Outcome<void> set_objective_constant(copt_prob_s& prob, double constant) {
+    if (!std::isfinite(constant))
+        return refuse(RetCode::invalid_argument, "objective constant must be finite, got " + number(constant));
+    if (prob.highs.changeObjectiveOffset(constant) == HighsStatus::kError)
+        return std::unexpected(highs_refused("objective constant"));
+    return {};
+}
+
+Outcome<void> set_objective_sense(copt_prob_s& prob, int sense) {
+    if (sense != 1 && sense != -1)
+        return refuse(RetCode::invalid_argument,
+                      "objective sense must be 1 (minimize) or -1 (maximize), got " + std::to_string(sense));
+    if (prob.highs.changeObjectiveSense(sense == 1 ? ObjSense::kMinimize : ObjSense::kMaximize) == HighsStatus::kError)
+        return std::unexpected(highs_refused("objective sense"));
+    return {};
+}
+
+}  // namespace copt_highs

@@ -1,0 +1,32 @@
+// Building the model: columns, rows and the objective.
+//
+// Every argument is checked before HiGHS is touched, so a refused call leaves
+// the problem as it was. A batch of columns or rows reaches HiGHS in one call,
+// names and integrality included.
+#pragma once
+
+#include "problem.hpp"
+#include "return_codes.hpp"
+
+namespace copt_highs {
+
+// COPT_AddCols. Null objective: 0; null bounds: [0, +inf); null types: 'C'.
+[[nodiscard]] Outcome<void> add_columns(copt_prob_s& prob, int count, const double* objective, const int* begins,
+                                        const int* counts, const int* rows, const double* values, const char* types,
+                                        const double* lower, const double* upper, const char* const* names);
+
+// COPT_AddRows. Null senses: rows ranged by `bound` (lower) and `upper`;
+// otherwise 'L', 'G', 'E' take `bound` as right-hand side, 'N' is free and
+// 'R' ranges from `bound` to `upper`.
+[[nodiscard]] Outcome<void> add_rows(copt_prob_s& prob, int count, const int* begins, const int* counts,
+                                     const int* cols, const double* values, const char* senses, const double* bound,
+                                     const double* upper, const char* const* names);
+
+// COPT_SetColObj: the last coefficient given for a column wins.
+[[nodiscard]] Outcome<void> set_column_objective(copt_prob_s& prob, int count, const int* cols,
+                                                 const double* values);
+[[nodiscard]] Outcome<void> set_objective_constant(copt_prob_s& prob, double constant);
+// COPT_SetObjSense: 1 minimizes, -1 maximizes.
+[[nodiscard]] Outcome<void> set_objective_sense(copt_prob_s& prob, int sense);
+
+}  // namespace copt_highs

@@ -1,0 +1,44 @@
+// The objects behind the opaque COPT handles.
+//
+// An environment holds nothing a problem needs after its creation, so either
+// may be deleted first. A problem owns one HiGHS instance and keeps the counts
+// the entry points check indices against, so that no call scans the model.
+// Both start with a tag, so that a handle of the other kind (an environment
+// passed where a problem belongs) is refused instead of being used.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "Highs.h"
+
+struct copt_env_s {
+    static constexpr std::uint32_t kTag = 0x454e5651;  // "QVNE"
+    std::uint32_t tag = kTag;
+};
+
+struct copt_prob_s {
+    static constexpr std::uint32_t kTag = 0x424f5251;  // "QROB"
+    std::uint32_t tag = kTag;
+
+    copt_prob_s();
+    copt_prob_s(const copt_prob_s&) = delete;
+    copt_prob_s& operator=(const copt_prob_s&) = delete;
+
+    Highs highs;
+    int num_cols = 0;
+    int num_rows = 0;
+    int num_integer_cols = 0;
+    // "Logging": HiGHS writes its log only while a solve runs and this is 1.
+    int logging = 1;
+    double last_solve_seconds = 0.0;
+    // HiGHS calls a model without columns "empty" and solved whatever its rows
+    // say; the last solve records whether a row excludes 0 (then: infeasible).
+    bool empty_model_infeasible = false;
+
+    // Scratch for finding repeated indices within one sparse vector: the
+    // stamp of the vector that last used each index, and where that entry went.
+    std::vector<std::uint64_t> index_stamp;
+    std::vector<int> index_position;
+    std::uint64_t next_stamp = 1;
+};

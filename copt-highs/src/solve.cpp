@@ -1,0 +1,116 @@
+#include "solve.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace copt_highs {
+namespace {
+
+void copy_out(const std::vector<double>& from, double* to, int count) {
+    if (to != nullptr) std::copy_n(from.begin(), count, to);
+}
+
+bool is_empty_model(const copt_prob_s& prob) {
+    return prob.highs.getModelStatus() == HighsModelStatus::kModelEmpty;
+}
+
+// Without columns every row's activity is 0.
+bool some_row_excludes_zero(const copt_prob_s& prob) {
+    const HighsLp& lp = prob.highs.getLp();
+    for (int i = 0; i < prob.num_rows; ++i)
+        if (lp.row_lower_[static_cast<std::size_t>(i)] > 0.0 || lp.row_upper_[static_cast<std::size_t>(i)] < 0.0)
+            return true;
+    return false;
+}
+
+Failure no_solution() {
+    return Failure{RetCode::not_available, "no solution is available (HasSol is 0)"};
+}
+
+}  // namespace
+
+Outcome<void> solve(copt_prob_s& prob) {
+    // HiGHS stays silent outside solves, so that building a model prints nothing.
+    prob.highs.setOptionValue("output_flag", prob.logging == 1);
+    const auto start = std::chrono::steady_clock::now();
+    const HighsStatus status = prob.highs.run();
+    prob.last_solve_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    prob.highs.setOptionValue("output_flag", false);
+    std::fflush(stdout);
+    const HighsModelStatus model_status = prob.highs.getModelStatus();
+    prob.empty_model_infeasible = model_status == HighsModelStatus::kModelEmpty && some_row_excludes_zero(prob);
+    if (status == HighsStatus::kError &&
+        (model_status == HighsModelStatus::kModelError || model_status == HighsModelStatus::kLoadError))
+        return refuse(RetCode::solver_failure,
+                      "HiGHS could not solve the model: " + prob.highs.modelStatusToString(model_status));
+    return {};
+}
+
+int solve_status(const copt_prob_s& prob) noexcept {
+    switch (prob.highs.getModelStatus()) {
+        case HighsModelStatus::kModelEmpty: return prob.empty_model_infeasible ? 2 : 1;
+        case HighsModelStatus::kOptimal: return 1;
+        case HighsModelStatus::kInfeasible: return 2;
+        case HighsModelStatus::kUnbounded: return 3;
+        case HighsModelStatus::kUnboundedOrInfeasible: return 4;
+        case HighsModelStatus::kPresolveError:
+        case HighsModelStatus::kSolveError:
+        case HighsModelStatus::kPostsolveError: return 5;
+        case HighsModelStatus::kSolutionLimit: return 6;
+        case HighsModelStatus::kIterationLimit: return 7;
+        case HighsModelStatus::kTimeLimit: return 8;
+        case HighsModelStatus::kUnknown: return 9;
+        case HighsModelStatus::kInterrupt:
+        case HighsModelStatus::kHighsInterrupt: return 10;
+        case HighsModelStatus::kMemoryLimit: return 11;
+        case HighsModelStatus::kObjectiveBound:
+        case HighsModelStatus::kObjectiveTarget: return 12;
+        case HighsModelStatus::kNotset:
+        case HighsModelStatus::kLoadError:
+        case HighsModelStatus::kModelError: return 0;
+    }
+    return 0;
+}
+
+bool has_solution(const copt_prob_s& prob) noexcept {
+    if (is_empty_model(prob)) return !prob.empty_model_infeasible;
+    const HighsInfo& info = prob.highs.getInfo();
+    return info.valid && info.primal_solution_status == kSolutionStatusFeasible &&
+           prob.highs.getSolution().value_valid;
+}
+
+double solution_objective(const copt_prob_s& prob) noexcept {
+    if (is_empty_model(prob)) return prob.highs.getLp().offset_;
+    return prob.highs.getInfo().objective_function_value;
+}
+
+Outcome<void> get_solution(const copt_prob_s& prob, double* values) {
+    return get_lp_solution(prob, values, nullptr, nullptr, nullptr);
+}
+
+Outcome<void> get_lp_solution(const copt_prob_s& prob, double* values, double* slack, double* row_dual,
+                              double* reduced_cost) {
+    if (values == nullptr && prob.num_cols > 0) return refuse(RetCode::null_argument, "the value array is null");
+    if (!has_solution(prob)) return std::unexpected(no_solution());
+    if (is_empty_model(prob)) {
+        // No columns, and every row's activity and dual is 0.
+        if (slack != nullptr) std::fill_n(slack, prob.num_rows, 0.0);
+        if (row_dual != nullptr) std::fill_n(row_dual, prob.num_rows, 0.0);
+        return {};
+    }
+    const HighsSolution& solution = prob.highs.getSolution();
+    if ((row_dual != nullptr || reduced_cost != nullptr) && !solution.dual_valid)
+        return refuse(RetCode::not_available, prob.num_integer_cols > 0
+                                                  ? "dual values are not available for a model with integer columns"
+                                                  : "dual values are not available for this solve");
+    copy_out(solution.col_value, values, prob.num_cols);
+    copy_out(solution.row_value, slack, prob.num_rows);
+    copy_out(solution.row_dual, row_dual, prob.num_rows);
+    copy_out(solution.col_dual, reduced_cost, prob.num_cols);
+    return {};
+}
+
+}  // namespace copt_highs
