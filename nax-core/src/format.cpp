@@ -23,6 +23,7 @@ void append_double(std::string& out, double value) {
     char buf[40];
     auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
     (void)ec;  // 40 bytes always hold a double in scientific form
+    *end = '\0';  // to_chars writes no terminator, and atoi below reads up to one
     const char* p = buf;
     if (*p == '-') {
         out += '-';
