@@ -1,0 +1,325 @@
+"""Real models solved end to end by quorlix_copt on the installed HiGHS runtime."""
+
+from __future__ import annotations
+
+import os
+import random
+import subprocess
+import sys
+from pathlib import Path
+
+import pytest
+
+import quorlix_highs
+from quorlix_copt import Env, Model
+from runtime_support import Problem, load_runtime
+
+EXAMPLES = Path(__file__).resolve().parents[2] / "examples"
+
+
+@pytest.fixture(scope="module")
+def home() -> str:
+    return quorlix_highs.home()
+
+
+@pytest.fixture
+def model(home: str) -> Model:
+    m = Model(dll_path=home)
+    m.set_optimizer_attr("Silent", True)
+    return m
+
+
+def values(m: Model, variables: list[int]) -> list[float]:
+    return [m.get_var_value(v) for v in variables]
+
+
+def test_module_entry_point_prints_the_home_that_solves_a_mip():
+    printed = subprocess.run([sys.executable, "-m", "quorlix_highs"], check=True, capture_output=True, text=True)
+    home = printed.stdout.strip()
+    assert home == quorlix_highs.home()
+    assert (Path(home) / "lib" / "libcopt.so").is_file()
+    m = Model(dll_path=home)
+    m.set_optimizer_attr("Silent", True)
+    x, y = m.add_variables(2, vtypes=["I", "I"])
+    m.add_constraint([x, y], [2.0, 2.0], 0.0, "<", 7.0)  # x + y <= 3.5: at most 3 in integers
+    m.add_constraint([x, y], [1.0, -1.0], 0.0, "=", 1.0)
+    m.set_objective([x, y], [3.0, 1.0], 0.0, 1)
+    assert m.optimize() == 1
+    assert values(m, [x, y]) == pytest.approx([2.0, 1.0])
+    assert m.get_objective_value() == pytest.approx(7.0)
+
+
+# --- known optima --------------------------------------------------------------------------------------
+
+
+def production_lp(m: Model) -> list[int]:
+    """max 3x + 5y  s.t.  x <= 4, 2y <= 12, 3x + 2y <= 18: (2, 6) with 36."""
+    x, y = m.add_variables(2)
+    m.add_constraints([[x], [y], [x, y]], [[1.0], [2.0], [3.0, 2.0]], [0.0, 0.0, 0.0], ["<", "<", "<"],
+                      [4.0, 12.0, 18.0])
+    m.set_objective([x, y], [3.0, 5.0], 0.0, 1)
+    return [x, y]
+
+
+def constants_lp(m: Model) -> list[int]:
+    """min 2a + 3b + 10  s.t.  a + b >= 4, a - b + 1 = 2, b <= 2: a = b + 1 and b >= 1.5, so (2.5, 1.5) with 19.5."""
+    a = m.add_variable(name="a")
+    b = m.add_variable(name="b", ub=2.0)
+    m.add_constraint([a, b], [1.0, 1.0], 0.0, ">", 4.0)
+    m.add_constraint([a, b], [1.0, -1.0], 1.0, "=", 2.0)
+    m.set_objective([a, b], [2.0, 3.0], 10.0, 0)
+    return [a, b]
+
+
+def free_variable_lp(m: Model) -> list[int]:
+    """min x + y + 0.001x (x given twice)  s.t.  x - y >= -3, x + y >= -1, x free, y in [-2, 5]: x + y = -1 with
+    the smallest x that x >= y - 3 allows, so (-2, 1) with -1.002."""
+    x = m.add_variable(lb=-float("inf"))
+    y = m.add_variable(lb=-2.0, ub=5.0)
+    m.add_constraints([[x, y], [x, y]], [[1.0, -1.0], [1.0, 1.0]], [0.0, 0.0], [">", ">"], [-3.0, -1.0])
+    m.set_objective([x, y, x], [1.0, 1.0, 0.001], 0.0, 0)
+    return [x, y]
+
+
+def knapsack_mip(m: Model) -> list[int]:
+    """Values 10, 13, 7, 8 and weights 4, 6, 3, 5 with capacity 10: items 0 and 1, value 23."""
+    take = m.add_variables(4, vtypes=["B"] * 4)
+    m.add_constraint(take, [4.0, 6.0, 3.0, 5.0], 0.0, "<", 10.0)
+    m.set_objective(take, [10.0, 13.0, 7.0, 8.0], 0.0, 1)
+    return take
+
+
+def mixed_mip(m: Model) -> list[int]:
+    """max x + 2n  s.t.  x + n <= 4.5, n - x <= 1.2, n integer in [0, 10]: n = 2 (n = 3 needs x >= 1.8, then
+    x + n > 4.5), x = 2.5, value 6.5."""
+    x = m.add_variable()
+    n = m.add_variable(vtype="I", ub=10.0)
+    m.add_constraint([x, n], [1.0, 1.0], 0.0, "<", 4.5)
+    m.add_constraint([n, x], [1.0, -1.0], 0.0, "<", 1.2)
+    m.set_objective([x, n], [1.0, 2.0], 0.0, 1)
+    return [x, n]
+
+
+@pytest.mark.parametrize(
+    ("build", "expected_values", "expected_objective"),
+    [
+        pytest.param(production_lp, [2.0, 6.0], 36.0, id="production-lp"),
+        pytest.param(constants_lp, [2.5, 1.5], 19.5, id="constants-lp"),
+        pytest.param(free_variable_lp, [-2.0, 1.0], -1.002, id="free-variable-lp"),
+        pytest.param(knapsack_mip, [1.0, 1.0, 0.0, 0.0], 23.0, id="knapsack-mip"),
+        pytest.param(mixed_mip, [2.5, 2.0], 6.5, id="mixed-mip"),
+    ],
+)
+def test_models_reach_their_known_optimum(model, build, expected_values, expected_objective):
+    variables = build(model)
+    assert model.optimize() == 1
+    assert values(model, variables) == pytest.approx(expected_values, abs=1e-6)
+    assert model.get_objective_value() == pytest.approx(expected_objective, abs=1e-6)
+
+
+def test_a_changed_model_is_solved_again(model):
+    x, y = production_lp(model)
+    assert model.optimize() == 1
+    model.add_constraint([x, y], [1.0, 1.0], 0.0, "<", 5.0)  # now 3x + 5y with x + y <= 5: (0, 5) gives 25
+    assert model.get_objective_value() is None
+    assert model.optimize() == 1
+    assert values(model, [x, y]) == pytest.approx([0.0, 5.0], abs=1e-6)
+    assert model.get_objective_value() == pytest.approx(25.0)
+
+
+# --- termination codes ---------------------------------------------------------------------------------
+
+
+def infeasible_lp(m: Model) -> None:
+    x = m.add_variable(ub=1.0)
+    m.add_constraint([x], [1.0], 0.0, ">", 2.0)
+    m.set_objective([x], [1.0], 0.0, 0)
+
+
+def infeasible_mip(m: Model) -> None:
+    n = m.add_variable(vtype="I", ub=10.0)
+    m.add_constraint([n], [2.0], 0.0, "=", 3.0)  # n = 1.5 has no integer solution
+    m.set_objective([n], [1.0], 0.0, 0)
+
+
+def unbounded_lp(m: Model) -> None:
+    x, y = m.add_variables(2)
+    m.add_constraint([x, y], [1.0, -1.0], 0.0, "<", 1.0)
+    m.set_objective([x, y], [1.0, 1.0], 0.0, 1)
+
+
+@pytest.mark.parametrize(
+    ("build", "code"),
+    [
+        pytest.param(infeasible_lp, 2, id="infeasible-lp"),
+        pytest.param(infeasible_mip, 2, id="infeasible-mip"),
+        pytest.param(unbounded_lp, 3, id="unbounded-lp"),
+    ],
+)
+def test_infeasible_and_unbounded_models_get_their_codes(model, build, code):
+    build(model)
+    assert model.optimize() == code
+    if code == 2:
+        assert model.get_objective_value() is None
+        assert model.get_var_value(0) is None
+
+
+def hard_knapsack(seed: int = 7, items: int = 60, dimensions: int = 5) -> tuple[list[list[float]], list[float],
+                                                                                  list[float]]:
+    """A multi-dimensional 0-1 knapsack that HiGHS needs many seconds to prove optimal, though it finds
+    solutions at once (taking nothing is one)."""
+    rng = random.Random(seed)
+    weights = [[float(rng.randint(1, 1000)) for _ in range(items)] for _ in range(dimensions)]
+    capacities = [sum(row) / 2 for row in weights]
+    profits = [sum(row[j] for row in weights) / dimensions + rng.randint(0, 100) for j in range(items)]
+    return weights, capacities, profits
+
+
+def build_hard_knapsack(m: Model) -> tuple[list[int], list[list[float]], list[float], list[float]]:
+    weights, capacities, profits = hard_knapsack()
+    take = m.add_variables(len(profits), vtypes=["B"] * len(profits))
+    for row, capacity in zip(weights, capacities):
+        m.add_constraint(take, row, 0.0, "<", capacity)
+    m.set_objective(take, profits, 0.0, 1)
+    return take, weights, capacities, profits
+
+
+def assert_feasible_packing(m: Model, take, weights, capacities, profits) -> None:
+    chosen = values(m, take)
+    assert all(abs(v - round(v)) < 1e-6 for v in chosen)
+    for row, capacity in zip(weights, capacities):
+        assert sum(w * v for w, v in zip(row, chosen)) <= capacity + 1e-6
+    assert m.get_objective_value() == pytest.approx(sum(p * v for p, v in zip(profits, chosen)))
+
+
+def test_time_limit_stops_a_hard_mip_with_code_4_and_its_solution_or_0_without(model):
+    packing = build_hard_knapsack(model)
+    model.set_optimizer_attr("TimeLimit", 0.2)
+    code = model.optimize()
+    assert code in (0, 4)
+    if code == 0:
+        assert model.get_objective_value() is None
+    else:
+        assert_feasible_packing(model, *packing)
+
+
+def test_node_limit_stops_a_hard_mip_with_code_4_and_its_solution(model):
+    packing = build_hard_knapsack(model)
+    model.set_optimizer_attr("NodeLimit", 1)
+    assert model.optimize() == 4
+    assert_feasible_packing(model, *packing)
+
+
+def test_time_limit_is_the_reason_the_hard_mip_stopped():
+    weights, capacities, profits = hard_knapsack()
+    lib = load_runtime()
+    prob = Problem(lib)
+    try:
+        assert lib.COPT_SetIntParam(prob.handle, b"Logging", 0) == 0
+        assert prob.add_cols([0.0] * len(profits), [1.0] * len(profits), types="B" * len(profits)) == 0
+        rows = [[(j, w) for j, w in enumerate(row)] for row in weights]
+        assert prob.add_rows(rows, [-1e30] * len(rows), capacities) == 0
+        prob.set_objective(profits, sense=-1)
+        assert lib.COPT_SetDblParam(prob.handle, b"TimeLimit", 0.2) == 0
+        assert prob.solve() == 8
+        gap = prob.dbl_attr("BestGap") if prob.int_attr("HasSol") else None
+        assert gap is None or gap > 0
+        assert prob.int_attr("NodeCnt") >= 0
+    finally:
+        prob.close()
+
+
+# --- logging -------------------------------------------------------------------------------------------
+
+
+@pytest.mark.parametrize("silent", [False, True])
+def test_logging_prints_the_highs_log_only_while_solving_and_only_when_not_silent(home, capfd, silent):
+    m = Model(dll_path=home)
+    production_lp(m)
+    assert capfd.readouterr().out == ""  # building prints nothing
+    m.set_optimizer_attr("Silent", silent)
+    assert m.optimize() == 1
+    out = capfd.readouterr().out
+    if silent:
+        assert out == ""
+    else:
+        assert "HiGHS" in out and "Optimal" in out
+
+
+def test_logging_parameter_set_by_name_silences_the_solve(home, capfd):
+    m = Model(dll_path=home)
+    m.set_optimizer_attr("Logging", 0)
+    knapsack_mip(m)
+    assert m.optimize() == 1
+    assert capfd.readouterr().out == ""
+
+
+# --- parameters ----------------------------------------------------------------------------------------
+
+
+@pytest.mark.parametrize(
+    ("name", "value", "message"),
+    [
+        pytest.param("RelGap", 1, "COPT error in COPT_SetIntParam(Raw): code 5: parameter 'RelGap' takes a double; "
+                     "set it with COPT_SetDblParam", id="int-for-double"),
+        pytest.param("Threads", 2.0, "COPT error in COPT_SetDblParam(Raw): code 5: parameter 'Threads' takes an "
+                     "int; set it with COPT_SetIntParam", id="double-for-int"),
+        pytest.param("Gap", 0.1, "COPT error in COPT_SetDblParam(Raw): code 4: unknown parameter 'Gap'",
+                     id="unknown"),
+        pytest.param("Logging", 3, "COPT error in COPT_SetIntParam(Raw): code 6: parameter 'Logging' takes a value "
+                     "in [0, 1], got 3", id="out-of-range"),
+    ],
+)
+def test_bad_parameter_raises_runtime_error_with_the_runtime_message(model, name, value, message):
+    with pytest.raises(RuntimeError) as raised:
+        model.set_optimizer_attr(name, value)
+    assert str(raised.value) == message
+
+
+# --- environments --------------------------------------------------------------------------------------
+
+
+def test_several_models_share_one_env_and_stay_independent(home):
+    env = Env(dll_path=home)
+    first, second, third = Model(env=env), Model(env=env), Model(env=env)
+    for m in (first, second, third):
+        m.set_optimizer_attr("Silent", True)
+    production_lp(first)
+    knapsack_mip(second)
+    infeasible_lp(third)
+    assert [second.optimize(), first.optimize(), third.optimize()] == [1, 1, 2]
+    del env
+    assert first.get_objective_value() == pytest.approx(36.0)
+    assert second.get_objective_value() == pytest.approx(23.0)
+    assert third.get_objective_value() is None
+    del first
+    assert second.optimize() == 1
+
+
+# --- examples ------------------------------------------------------------------------------------------
+
+
+@pytest.mark.parametrize(
+    ("script", "expected_lines"),
+    [
+        pytest.param("production_plan.py", ["status: optimal", "make   5.00 tables", "make  40.00 chairs",
+                                            "make  30.00 shelves", "weekly profit: 1925.00"], id="production-plan"),
+        pytest.param("knapsack.py", ["status: optimal", "pack: tent, sleeping bag, stove, camera, book",
+                                     "water bottles: 3", "total value: 32.5"], id="knapsack"),
+    ],
+)
+@pytest.mark.parametrize("copt_home", [False, True], ids=["bundled", "copt-home"])
+def test_examples_print_their_optimal_solution(home, script, expected_lines, copt_home):
+    env = {k: v for k, v in os.environ.items() if k != "COPT_HOME"}
+    if copt_home:
+        env["COPT_HOME"] = home
+    run = subprocess.run([sys.executable, str(EXAMPLES / script)], env=env, check=True, capture_output=True,
+                         text=True)
+    assert [line.strip() for line in run.stdout.splitlines()] == expected_lines
+
+
+def test_copt_home_pointing_elsewhere_is_used_by_the_examples(tmp_path):
+    env = {**os.environ, "COPT_HOME": str(tmp_path)}
+    run = subprocess.run([sys.executable, str(EXAMPLES / "knapsack.py")], env=env, capture_output=True, text=True)
+    assert run.returncode != 0
+    assert str(tmp_path / "lib" / "libcopt.so") in run.stderr
