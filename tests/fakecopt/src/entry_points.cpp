@@ -1,0 +1,531 @@
+// The nineteen COPT entry points of the double. Each one records its call with
+// the arguments it was given and the code it returns, answers a scripted
+// failure without touching any state, and refuses bad input with a code
+// instead of crashing.
+//
+// Variants leave entry points out (FAKECOPT_WITHOUT_<name>) or export one that
+// dlsym resolves to a null address (FAKECOPT_NULL_<name>); see CMakeLists.txt.
+#include <algorithm>
+#include <cstring>
+#include <optional>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "json_writer.hpp"
+#include "state.hpp"
+
+#pragma GCC visibility push(default)
+extern "C" {
+#define FAKECOPT_DECLARE(name) name##_fn name;
+NAX_COPT_ENTRY_POINTS(FAKECOPT_DECLARE)
+#undef FAKECOPT_DECLARE
+}
+#pragma GCC visibility pop
+
+namespace fakecopt {
+namespace {
+
+// Codes of the double's own refusals; scripted codes are whatever a test chose.
+constexpr int kInvalidHandle = 1;            // null, deleted or unknown environment or problem
+constexpr int kInvalidArgument = 2;          // null array for n > 0, negative count, index out of
+                                             // range, unknown type or sense, unusable buffer
+constexpr int kUnknownAttribute = 3;         // attribute name neither a default nor set by a test
+constexpr int kInternalFailure = 4;          // the double itself ran out of memory
+constexpr int kCreateFailedWithHandle = 99;  // create mode 2
+
+constexpr const char* kBanner = "fakecopt: recording test double of the COPT entry points";
+
+using Entries = std::vector<std::pair<int, double>>;
+
+// One entry-point call: holds the state's lock, collects the record's fields
+// and appends the record when the call finishes.
+class Call {
+public:
+    explicit Call(const char* fn) : fn_(fn) { json_.begin_object().key("fn").string(fn); }
+
+    State& state() { return *state_; }
+    JsonWriter& field(std::string_view key) { return json_.key(key); }
+
+    template <class Handle>
+    void handle(std::string_view key, const Handle* handle) {
+        if (state_->is_live(handle))
+            field(key).integer(handle->number);
+        else
+            field(key).null();
+    }
+
+    std::optional<int> scripted() { return state_->scripted_failure(fn_); }
+
+    int finish(int rc) {
+        json_.key("rc").integer(rc).end_object();
+        state_->calls.push_back({fn_, json_.take()});
+        return rc;
+    }
+
+private:
+    LockedState state_;
+    std::string fn_;
+    JsonWriter json_;
+};
+
+// Runs an entry point's body; an allocation failure inside becomes a code
+// instead of an exception leaving the library.
+template <class Body>
+int guarded(Body&& body) noexcept {
+    try {
+        return body();
+    } catch (...) {
+        return kInternalFailure;
+    }
+}
+
+void copy_text(std::string_view text, char* buffer, int size) {
+    const std::size_t length = std::min(text.size(), static_cast<std::size_t>(size - 1));
+    std::memcpy(buffer, text.data(), length);
+    buffer[length] = '\0';
+}
+
+long long count_or_zero(int n) { return n > 0 ? n : 0; }
+
+// The number of matrix entries that begin/count imply, or nullopt without them.
+std::optional<long long> entry_count(int n, const int* begin, const int* count) {
+    if (begin == nullptr || count == nullptr) return std::nullopt;
+    long long total = 0;
+    for (long long i = 0; i < count_or_zero(n); ++i) total += count[i] > 0 ? count[i] : 0;
+    return total;
+}
+
+// The entries of n compressed vectors (major i holds minor[begin[i] + k] with
+// value[begin[i] + k] for k < count[i]), or nullopt when the block is malformed.
+// All four arrays null means n empty vectors.
+std::optional<std::vector<Entries>> read_block(int n, const int* begin, const int* count, const int* minor,
+                                               const double* value, int minor_limit) {
+    std::vector<Entries> vectors(n);
+    if (begin == nullptr && count == nullptr && minor == nullptr && value == nullptr) return vectors;
+    const std::optional<long long> total = entry_count(n, begin, count);
+    if (!total) return std::nullopt;
+    if (*total > 0 && (minor == nullptr || value == nullptr)) return std::nullopt;
+    for (int i = 0; i < n; ++i) {
+        if (begin[i] < 0 || count[i] < 0 || static_cast<long long>(begin[i]) + count[i] > *total) return std::nullopt;
+        for (int k = begin[i]; k < begin[i] + count[i]; ++k) {
+            if (minor[k] < 0 || minor[k] >= minor_limit) return std::nullopt;
+            vectors[i].emplace_back(minor[k], value[k]);
+        }
+    }
+    return vectors;
+}
+
+std::optional<std::string> name_at(const char* const* names, int i) {
+    if (names == nullptr) return std::nullopt;
+    return std::string(names[i]);
+}
+
+bool all_non_null(const char* const* names, int n) {
+    return names == nullptr || std::all_of(names, names + n, [](const char* name) { return name != nullptr; });
+}
+
+// Row bounds from a sense and its bound, or nullopt for an unknown sense or a
+// range without its upper end.
+std::optional<std::pair<double, double>> sensed_bounds(char sense, double bound, const double* upper, int i) {
+    switch (sense) {
+        case 'L':
+            return std::pair{-NAX_COPT_INFINITY, bound};
+        case 'G':
+            return std::pair{bound, NAX_COPT_INFINITY};
+        case 'E':
+            return std::pair{bound, bound};
+        case 'N':
+            return std::pair{-NAX_COPT_INFINITY, NAX_COPT_INFINITY};
+        case 'R':
+            if (upper == nullptr) return std::nullopt;
+            return std::pair{bound, upper[i]};
+        default:
+            return std::nullopt;
+    }
+}
+
+// Attribute lookup shared by the int and double readers: a test's value, else
+// the problem's own count for "Cols" and "Rows" (int only), else unknown.
+std::optional<int> int_attr(const State& state, const copt_prob& prob, const std::string& name) {
+    if (const auto found = state.int_attrs.find(name); found != state.int_attrs.end()) return found->second;
+    if (name == "Cols") return static_cast<int>(prob.cols.size());
+    if (name == "Rows") return static_cast<int>(prob.rows.size());
+    return std::nullopt;
+}
+
+std::optional<double> dbl_attr(const State& state, const copt_prob&, const std::string& name) {
+    if (const auto found = state.dbl_attrs.find(name); found != state.dbl_attrs.end()) return found->second;
+    return std::nullopt;
+}
+
+// An int parameter or attribute is logged as a JSON integer, a double one as a number.
+JsonWriter& write_value(JsonWriter& json, int value) { return json.integer(value); }
+JsonWriter& write_value(JsonWriter& json, double value) { return json.number(value); }
+
+template <class Value, class Lookup>
+int get_attr(const char* fn, copt_prob* prob, const char* name, Value* value, Lookup lookup) {
+    return guarded([&] {
+        Call call(fn);
+        call.handle("prob", prob);
+        call.field("name").c_string(name);
+        if (value == nullptr)
+            call.field("initial").null();
+        else
+            write_value(call.field("initial"), *value);
+        const auto refuse = [&](int rc) {
+            call.field("value").null();
+            return call.finish(rc);
+        };
+        if (const auto code = call.scripted()) return refuse(*code);
+        if (!call.state().is_live(prob)) return refuse(kInvalidHandle);
+        if (name == nullptr || value == nullptr) return refuse(kInvalidArgument);
+        const std::optional<Value> found = lookup(call.state(), *prob, name);
+        if (!found) return refuse(kUnknownAttribute);
+        *value = *found;
+        write_value(call.field("value"), *found);
+        return call.finish(0);
+    });
+}
+
+template <class Value, class Store>
+int set_param(const char* fn, copt_prob* prob, const char* name, Value value, Store store) {
+    return guarded([&] {
+        Call call(fn);
+        call.handle("prob", prob);
+        call.field("name").c_string(name);
+        write_value(call.field("value"), value);
+        if (const auto code = call.scripted()) return call.finish(*code);
+        if (!call.state().is_live(prob)) return call.finish(kInvalidHandle);
+        if (name == nullptr) return call.finish(kInvalidArgument);
+        store(*prob)[name] = value;
+        return call.finish(0);
+    });
+}
+
+// The calls that take only a problem and change nothing in the double.
+int problem_only(const char* fn, copt_prob* prob) {
+    return guarded([&] {
+        Call call(fn);
+        call.handle("prob", prob);
+        if (const auto code = call.scripted()) return call.finish(*code);
+        return call.finish(call.state().is_live(prob) ? 0 : kInvalidHandle);
+    });
+}
+
+void write_solution(const State& state, const copt_prob& prob, double* values) {
+    for (std::size_t i = 0; i < prob.cols.size(); ++i) values[i] = state.solution_value(i);
+}
+
+}  // namespace
+}  // namespace fakecopt
+
+using namespace fakecopt;
+
+#ifndef FAKECOPT_WITHOUT_COPT_GetBanner
+int COPT_GetBanner(char* buffer, int buffer_size) {
+    return guarded([&] {
+        Call call("COPT_GetBanner");
+        if (const auto code = call.scripted()) return call.finish(*code);
+        if (buffer == nullptr || buffer_size <= 0) return call.finish(kInvalidArgument);
+        copy_text(kBanner, buffer, buffer_size);
+        return call.finish(0);
+    });
+}
+#endif
+
+int COPT_GetRetcodeMsg(int code, char* buffer, int buffer_size) {
+    return guarded([&] {
+        Call call("COPT_GetRetcodeMsg");
+        call.field("code").integer(code);
+        call.field("size").integer(buffer_size);
+        if (const auto scripted = call.scripted()) return call.finish(*scripted);
+        if (call.state().retcode_msg_code != 0) return call.finish(call.state().retcode_msg_code);
+        if (buffer == nullptr || buffer_size <= 0) return call.finish(kInvalidArgument);
+        const auto& messages = call.state().messages;
+        const auto found = messages.find(code);
+        copy_text(found == messages.end() ? std::string_view() : std::string_view(found->second), buffer, buffer_size);
+        return call.finish(0);
+    });
+}
+
+int COPT_CreateEnv(copt_env** env) {
+    return guarded([&] {
+        Call call("COPT_CreateEnv");
+        State& state = call.state();
+        const auto written = [&](int rc) {
+            call.handle("env", env == nullptr ? nullptr : *env);
+            return call.finish(rc);
+        };
+        if (const auto code = call.scripted()) return written(*code);
+        if (env == nullptr) return written(kInvalidArgument);
+        const int mode = state.create_mode("COPT_CreateEnv");
+        if (mode == 1) {
+            *env = nullptr;
+            return written(0);
+        }
+        state.envs.reserve(state.envs.size() + 1);
+        state.lifecycle.reserve(state.lifecycle.size() + 1);
+        auto* created = new copt_env{state.next_env};
+        state.envs.push_back(created);
+        state.lifecycle.push_back("create_env " + std::to_string(created->number));
+        ++state.next_env;
+        *env = created;
+        return written(mode == 2 ? kCreateFailedWithHandle : 0);
+    });
+}
+
+int COPT_DeleteEnv(copt_env** env) {
+    return guarded([&] {
+        Call call("COPT_DeleteEnv");
+        State& state = call.state();
+        call.handle("env", env == nullptr ? nullptr : *env);
+        if (const auto code = call.scripted()) return call.finish(*code);
+        if (env == nullptr) return call.finish(kInvalidArgument);
+        if (!state.is_live(*env)) return call.finish(kInvalidHandle);
+        state.lifecycle.push_back("delete_env " + std::to_string((*env)->number));
+        std::erase(state.envs, *env);
+        delete *env;
+        *env = nullptr;
+        return call.finish(0);
+    });
+}
+
+int COPT_CreateProb(copt_env* env, copt_prob** prob) {
+    return guarded([&] {
+        Call call("COPT_CreateProb");
+        State& state = call.state();
+        call.handle("env", env);
+        const auto written = [&](int rc) {
+            call.handle("prob", prob == nullptr ? nullptr : *prob);
+            return call.finish(rc);
+        };
+        if (const auto code = call.scripted()) return written(*code);
+        if (!state.is_live(env)) return written(kInvalidHandle);
+        if (prob == nullptr) return written(kInvalidArgument);
+        const int mode = state.create_mode("COPT_CreateProb");
+        if (mode == 1) {
+            *prob = nullptr;
+            return written(0);
+        }
+        state.probs.reserve(state.probs.size() + 1);
+        state.lifecycle.reserve(state.lifecycle.size() + 1);
+        auto* created = new copt_prob(state.next_prob, env->number);
+        state.probs.push_back(created);
+        state.lifecycle.push_back("create_prob " + std::to_string(created->number) + " env " +
+                                  std::to_string(env->number));
+        ++state.next_prob;
+        *prob = created;
+        return written(mode == 2 ? kCreateFailedWithHandle : 0);
+    });
+}
+
+int COPT_DeleteProb(copt_prob** prob) {
+    return guarded([&] {
+        Call call("COPT_DeleteProb");
+        State& state = call.state();
+        call.handle("prob", prob == nullptr ? nullptr : *prob);
+        if (const auto code = call.scripted()) return call.finish(*code);
+        if (prob == nullptr) return call.finish(kInvalidArgument);
+        if (!state.is_live(*prob)) return call.finish(kInvalidHandle);
+        state.lifecycle.push_back("delete_prob " + std::to_string((*prob)->number));
+        std::erase(state.probs, *prob);
+        delete *prob;
+        *prob = nullptr;
+        return call.finish(0);
+    });
+}
+
+#ifdef FAKECOPT_NULL_COPT_Update
+// Exported, yet resolved to a null address: the ifunc resolver picks nothing,
+// so dlsym returns null without reporting an error.
+extern "C" {
+static COPT_Update_fn* resolve_no_update() { return nullptr; }
+}
+int COPT_Update(copt_prob*) __attribute__((ifunc("resolve_no_update")));
+#else
+int COPT_Update(copt_prob* prob) { return problem_only("COPT_Update", prob); }
+#endif
+
+int COPT_AddCols(copt_prob* prob, int num_cols, const double* objective, const int* col_begin, const int* col_count,
+                 const int* row_index, const double* element, const char* types, const double* lower,
+                 const double* upper, const char* const* names) {
+    return guarded([&] {
+        Call call("COPT_AddCols");
+        State& state = call.state();
+        const long long n = count_or_zero(num_cols);
+        const std::optional<long long> entries = entry_count(num_cols, col_begin, col_count);
+        call.handle("prob", prob);
+        call.field("n").integer(num_cols);
+        call.field("obj").doubles(objective, n);
+        call.field("beg").ints(col_begin, n);
+        call.field("cnt").ints(col_count, n);
+        call.field("idx").ints(entries ? row_index : nullptr, entries.value_or(0));
+        call.field("val").doubles(entries ? element : nullptr, entries.value_or(0));
+        call.field("types").chars(types, n);
+        call.field("lb").doubles(lower, n);
+        call.field("ub").doubles(upper, n);
+        call.field("names").c_strings(names, n);
+        if (const auto code = call.scripted()) return call.finish(*code);
+        if (!state.is_live(prob)) return call.finish(kInvalidHandle);
+        if (num_cols < 0 || !all_non_null(names, num_cols)) return call.finish(kInvalidArgument);
+        if (types != nullptr && !std::all_of(types, types + n, [](char t) { return t == 'C' || t == 'B' || t == 'I'; }))
+            return call.finish(kInvalidArgument);
+        const auto block = read_block(num_cols, col_begin, col_count, row_index, element,
+                                      static_cast<int>(prob->rows.size()));
+        if (!block) return call.finish(kInvalidArgument);
+
+        const int first = static_cast<int>(prob->cols.size());
+        prob->cols.reserve(prob->cols.size() + n);
+        for (int i = 0; i < num_cols; ++i) {
+            prob->cols.push_back({name_at(names, i), types == nullptr ? 'C' : types[i],
+                                  lower == nullptr ? 0.0 : lower[i], upper == nullptr ? NAX_COPT_INFINITY : upper[i],
+                                  objective == nullptr ? 0.0 : objective[i]});
+            for (const auto& [row, value] : (*block)[i]) prob->rows[row].entries.emplace_back(first + i, value);
+        }
+        return call.finish(0);
+    });
+}
+
+int COPT_AddRows(copt_prob* prob, int num_rows, const int* row_begin, const int* row_count, const int* col_index,
+                 const double* element, const char* senses, const double* bound, const double* upper,
+                 const char* const* names) {
+    return guarded([&] {
+        Call call("COPT_AddRows");
+        State& state = call.state();
+        const long long n = count_or_zero(num_rows);
+        const std::optional<long long> entries = entry_count(num_rows, row_begin, row_count);
+        call.handle("prob", prob);
+        call.field("n").integer(num_rows);
+        call.field("beg").ints(row_begin, n);
+        call.field("cnt").ints(row_count, n);
+        call.field("idx").ints(entries ? col_index : nullptr, entries.value_or(0));
+        call.field("val").doubles(entries ? element : nullptr, entries.value_or(0));
+        call.field("senses").chars(senses, n);
+        call.field("lb").doubles(bound, n);
+        call.field("ub").doubles(upper, n);
+        call.field("names").c_strings(names, n);
+        if (const auto code = call.scripted()) return call.finish(*code);
+        if (!state.is_live(prob)) return call.finish(kInvalidHandle);
+        if (num_rows < 0 || !all_non_null(names, num_rows)) return call.finish(kInvalidArgument);
+        if (num_rows > 0 && (bound == nullptr || (senses == nullptr && upper == nullptr)))
+            return call.finish(kInvalidArgument);
+        std::vector<std::pair<double, double>> bounds;
+        bounds.reserve(n);
+        for (int i = 0; i < num_rows; ++i) {
+            if (senses == nullptr) {
+                bounds.emplace_back(bound[i], upper[i]);
+                continue;
+            }
+            const auto sensed = sensed_bounds(senses[i], bound[i], upper, i);
+            if (!sensed) return call.finish(kInvalidArgument);
+            bounds.push_back(*sensed);
+        }
+        auto block = read_block(num_rows, row_begin, row_count, col_index, element, static_cast<int>(prob->cols.size()));
+        if (!block) return call.finish(kInvalidArgument);
+
+        prob->rows.reserve(prob->rows.size() + n);
+        for (int i = 0; i < num_rows; ++i)
+            prob->rows.push_back({name_at(names, i), bounds[i].first, bounds[i].second, std::move((*block)[i])});
+        return call.finish(0);
+    });
+}
+
+int COPT_SetColObj(copt_prob* prob, int num, const int* cols, const double* values) {
+    return guarded([&] {
+        Call call("COPT_SetColObj");
+        const long long n = count_or_zero(num);
+        call.handle("prob", prob);
+        call.field("n").integer(num);
+        call.field("idx").ints(cols, n);
+        call.field("val").doubles(values, n);
+        if (const auto code = call.scripted()) return call.finish(*code);
+        if (!call.state().is_live(prob)) return call.finish(kInvalidHandle);
+        if (num < 0 || (num > 0 && (cols == nullptr || values == nullptr))) return call.finish(kInvalidArgument);
+        const int limit = static_cast<int>(prob->cols.size());
+        if (!std::all_of(cols, cols + n, [&](int col) { return col >= 0 && col < limit; }))
+            return call.finish(kInvalidArgument);
+        for (int i = 0; i < num; ++i) prob->cols[cols[i]].obj = values[i];
+        return call.finish(0);
+    });
+}
+
+int COPT_SetObjConst(copt_prob* prob, double constant) {
+    return guarded([&] {
+        Call call("COPT_SetObjConst");
+        call.handle("prob", prob);
+        call.field("value").number(constant);
+        if (const auto code = call.scripted()) return call.finish(*code);
+        if (!call.state().is_live(prob)) return call.finish(kInvalidHandle);
+        prob->obj_const = constant;
+        return call.finish(0);
+    });
+}
+
+#ifndef FAKECOPT_WITHOUT_COPT_SetObjSense
+int COPT_SetObjSense(copt_prob* prob, int sense) {
+    return guarded([&] {
+        Call call("COPT_SetObjSense");
+        call.handle("prob", prob);
+        call.field("sense").integer(sense);
+        if (const auto code = call.scripted()) return call.finish(*code);
+        if (!call.state().is_live(prob)) return call.finish(kInvalidHandle);
+        if (sense != 1 && sense != -1) return call.finish(kInvalidArgument);
+        prob->obj_sense = sense;
+        return call.finish(0);
+    });
+}
+#endif
+
+int COPT_SetIntParam(copt_prob* prob, const char* name, int value) {
+    return set_param("COPT_SetIntParam", prob, name, value, [](copt_prob& p) -> auto& { return p.int_params; });
+}
+
+int COPT_SetDblParam(copt_prob* prob, const char* name, double value) {
+    return set_param("COPT_SetDblParam", prob, name, value, [](copt_prob& p) -> auto& { return p.dbl_params; });
+}
+
+int COPT_GetIntAttr(copt_prob* prob, const char* name, int* value) {
+    return get_attr("COPT_GetIntAttr", prob, name, value, int_attr);
+}
+
+int COPT_GetDblAttr(copt_prob* prob, const char* name, double* value) {
+    return get_attr("COPT_GetDblAttr", prob, name, value, dbl_attr);
+}
+
+int COPT_Solve(copt_prob* prob) { return problem_only("COPT_Solve", prob); }
+
+#ifndef FAKECOPT_WITHOUT_COPT_GetSolution
+int COPT_GetSolution(copt_prob* prob, double* values) {
+    return guarded([&] {
+        Call call("COPT_GetSolution");
+        call.handle("prob", prob);
+        call.field("values_null").boolean(values == nullptr);
+        if (const auto code = call.scripted()) return call.finish(*code);
+        if (!call.state().is_live(prob)) return call.finish(kInvalidHandle);
+        if (values == nullptr && !prob->cols.empty()) return call.finish(kInvalidArgument);
+        write_solution(call.state(), *prob, values);
+        return call.finish(0);
+    });
+}
+#endif
+
+// The further outputs, when asked for, are all zeros.
+int COPT_GetLpSolution(copt_prob* prob, double* values, double* slack, double* row_dual, double* reduced_cost) {
+    return guarded([&] {
+        Call call("COPT_GetLpSolution");
+        call.handle("prob", prob);
+        call.field("values_null").boolean(values == nullptr);
+        call.field("slack_null").boolean(slack == nullptr);
+        call.field("dual_null").boolean(row_dual == nullptr);
+        call.field("redcost_null").boolean(reduced_cost == nullptr);
+        if (const auto code = call.scripted()) return call.finish(*code);
+        if (!call.state().is_live(prob)) return call.finish(kInvalidHandle);
+        if (values == nullptr && !prob->cols.empty()) return call.finish(kInvalidArgument);
+        write_solution(call.state(), *prob, values);
+        if (slack != nullptr) std::fill_n(slack, prob->rows.size(), 0.0);
+        if (row_dual != nullptr) std::fill_n(row_dual, prob->rows.size(), 0.0);
+        if (reduced_cost != nullptr) std::fill_n(reduced_cost, prob->cols.size(), 0.0);
+        return call.finish(0);
+    });
+}

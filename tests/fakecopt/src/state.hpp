@@ -1,0 +1,100 @@
+// The double's state: the live environments and problems with what they were
+// given, the call and lifecycle logs, and what the tests scripted. One mutex
+// guards all of it; every entry point and control function holds it while it runs.
+#pragma once
+
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "nax/copt/entry_points.h"
+
+struct copt_env_s {
+    int number;
+};
+
+struct copt_prob_s {
+    struct Column {
+        std::optional<std::string> name;
+        char type;
+        double lb;
+        double ub;
+        double obj;
+    };
+    struct Row {
+        std::optional<std::string> name;
+        double lb;
+        double ub;
+        std::vector<std::pair<int, double>> entries;  // (column, value)
+    };
+
+    copt_prob_s(int number, int env) : number(number), env(env) {}
+
+    int number;
+    int env;
+    std::vector<Column> cols;
+    std::vector<Row> rows;
+    double obj_const = 0.0;
+    int obj_sense = 1;
+    std::map<std::string, int> int_params;
+    std::map<std::string, double> dbl_params;
+};
+
+namespace fakecopt {
+
+struct State {
+    struct Failure {
+        int code;
+        int times;  // < 0: every call
+    };
+    struct Call {
+        std::string fn;
+        std::string json;
+    };
+
+    std::vector<Call> calls;
+    std::vector<std::string> lifecycle;
+    std::map<std::string, Failure> failures;
+    std::map<int, std::string> messages;
+    int retcode_msg_code = 0;
+    std::map<std::string, int> create_modes;
+    std::map<std::string, int> int_attrs;
+    std::map<std::string, double> dbl_attrs;
+    std::vector<double> solution;
+    int next_env = 1;
+    int next_prob = 1;
+    // Live handles in creation order; the double owns them until the caller deletes them.
+    std::vector<copt_env*> envs;
+    std::vector<copt_prob*> probs;
+    // The last text handed to a test; valid until the next control call.
+    std::string text;
+
+    State() { reset(); }
+
+    void reset();
+    // The scripted code for this call of `fn`, if any; counts the call against its script.
+    std::optional<int> scripted_failure(const std::string& fn);
+    [[nodiscard]] int create_mode(const std::string& fn) const;
+
+    [[nodiscard]] bool is_live(const copt_env* env) const;
+    [[nodiscard]] bool is_live(const copt_prob* prob) const;
+    // The column value reported for column i.
+    [[nodiscard]] double solution_value(std::size_t i) const;
+};
+
+// The one state, locked for as long as the returned guard lives.
+class LockedState {
+public:
+    LockedState();
+    State* operator->() { return &state_; }
+    State& operator*() { return state_; }
+
+private:
+    std::scoped_lock<std::mutex> guard_;
+    State& state_;
+};
+
+}  // namespace fakecopt
