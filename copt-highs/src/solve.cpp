@@ -26,6 +26,17 @@ bool some_row_excludes_zero(const copt_prob_s& prob) {
     return false;
 }
 
+// HiGHS keeps one worker pool per calling thread, sized by the first solve on
+// that thread, and refuses a later solve that asks for another number of
+// threads. The pool is rebuilt when that number changes; this runs between
+// solves on the thread, so no task of the pool is running.
+void fit_worker_pool(const copt_prob_s& prob) {
+    thread_local int pool_threads = -1;  // the "threads" option the pool was built for; -1: no pool yet
+    const int wanted = prob.highs.getOptions().threads;
+    if (pool_threads != -1 && pool_threads != wanted) Highs::resetGlobalScheduler(true);
+    pool_threads = wanted;
+}
+
 Failure no_solution() {
     return Failure{RetCode::not_available, "no solution is available (HasSol is 0)"};
 }
@@ -34,6 +45,7 @@ Failure no_solution() {
 
 Outcome<void> solve(copt_prob_s& prob) {
     // HiGHS stays silent outside solves, so that building a model prints nothing.
+    fit_worker_pool(prob);
     prob.highs.setOptionValue("output_flag", prob.logging == 1);
     const auto start = std::chrono::steady_clock::now();
     const HighsStatus status = prob.highs.run();
@@ -42,8 +54,10 @@ Outcome<void> solve(copt_prob_s& prob) {
     std::fflush(stdout);
     const HighsModelStatus model_status = prob.highs.getModelStatus();
     prob.empty_model_infeasible = model_status == HighsModelStatus::kModelEmpty && some_row_excludes_zero(prob);
+    // An error that left no conclusion is a failed solve, not a status to report.
     if (status == HighsStatus::kError &&
-        (model_status == HighsModelStatus::kModelError || model_status == HighsModelStatus::kLoadError))
+        (model_status == HighsModelStatus::kNotset || model_status == HighsModelStatus::kModelError ||
+         model_status == HighsModelStatus::kLoadError))
         return refuse(RetCode::solver_failure,
                       "HiGHS could not solve the model: " + prob.highs.modelStatusToString(model_status));
     return {};

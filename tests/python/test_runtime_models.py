@@ -276,6 +276,16 @@ def test_bad_parameter_raises_runtime_error_with_the_runtime_message(model, name
     assert str(raised.value) == message
 
 
+def test_models_asking_for_different_thread_counts_solve_one_after_another(home):
+    for threads in (1, 2, -1, 1):
+        m = Model(dll_path=home)
+        m.set_optimizer_attr("Silent", True)
+        m.set_optimizer_attr("Threads", threads)
+        knapsack_mip(m)
+        assert m.optimize() == 1
+        assert m.get_objective_value() == pytest.approx(23.0)
+
+
 # --- environments --------------------------------------------------------------------------------------
 
 
