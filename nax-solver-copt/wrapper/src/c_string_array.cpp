@@ -37,8 +37,8 @@ Result<CStringArray> CStringArray::New(std::vector<std::string> texts, const cha
     CStringArray array;
     array.strings_.reserve(total);
     for (const std::string& text : texts) {
-        array.strings_ += text;
-        array.strings_ += '\0';
+        array.strings_.insert(array.strings_.end(), text.begin(), text.end());
+        array.strings_.push_back('\0');
     }
     array.pointers_.reserve(texts.size());
     const char* cursor = array.strings_.data();

@@ -38,7 +38,10 @@ public:
 
 private:
     CStringArray() = default;
-    std::string strings_;  // every text followed by its zero byte
+    // Every text followed by its zero byte. A vector, not a string: a moved
+    // vector keeps its heap buffer, so pointers_ stay valid across moves (a
+    // short string would move its bytes out of the inline buffer they point at).
+    std::vector<char> strings_;
     std::vector<const char*> pointers_;
 };
 
