@@ -1,0 +1,93 @@
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "dlclose_spy.hpp"
+#include "fakecopt.hpp"
+#include "nax/copt/api.hpp"
+
+namespace fs = std::filesystem;
+using nax::copt::CoptApi;
+using nax::copt::LoaderError;
+using test_support::fake_library;
+
+namespace {
+
+TEST(CoptApiNew, ResolvesEveryEntryPoint) {
+    auto api = CoptApi::New(fake_library("ok"));
+    ASSERT_TRUE(api) << api.error().display();
+#define EXPECT_RESOLVED(name) EXPECT_NE((*api)->name, nullptr) << #name;
+    NAX_COPT_ENTRY_POINTS(EXPECT_RESOLVED)
+#undef EXPECT_RESOLVED
+}
+
+TEST(CoptApiNew, ClosesTheLibraryWithTheLastHandle) {
+    auto api = CoptApi::New(fake_library("ok"));
+    ASSERT_TRUE(api) << api.error().display();
+    const std::size_t before = test_support::dlclose_calls();
+    std::shared_ptr<const CoptApi> second = *api;
+    api->reset();
+    EXPECT_EQ(test_support::dlclose_calls(), before);
+    second.reset();
+    EXPECT_EQ(test_support::dlclose_calls(), before + 1);
+}
+
+struct LoadFailureCase {
+    const char* variant;
+    const char* symbol;  // null: opening failed
+    std::string message;  // with {path} standing for the library path
+};
+
+class CoptApiLoadFailure : public ::testing::TestWithParam<LoadFailureCase> {};
+
+TEST_P(CoptApiLoadFailure, ReportsTheFirstFailureAndClosesTheLibrary) {
+    const fs::path path = fake_library(GetParam().variant);
+    ASSERT_TRUE(fs::is_regular_file(path)) << path;
+    const std::size_t closes_before = test_support::dlclose_calls();
+    auto api = CoptApi::New(path);
+    ASSERT_FALSE(api);
+    EXPECT_EQ(api.error().path, path);
+    std::string expected = GetParam().message;
+    expected.replace(expected.find("{path}"), 6, path.string());
+    EXPECT_EQ(api.error().display(), expected);
+    if (GetParam().symbol) {
+        ASSERT_TRUE(api.error().symbol.has_value());
+        EXPECT_STREQ(*api.error().symbol, GetParam().symbol);
+        EXPECT_EQ(api.error().source, LoaderError::DlsymFailed);
+    } else {
+        EXPECT_FALSE(api.error().symbol.has_value());
+        EXPECT_EQ(api.error().source, LoaderError::DlopenFailed);
+    }
+    // An opened library is closed again; one that never opened is not closed.
+    EXPECT_EQ(test_support::dlclose_calls(), closes_before + (GetParam().symbol ? 1 : 0));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Variants, CoptApiLoadFailure,
+    ::testing::Values(
+        // COPT_GetSolution is missing too; the table order makes COPT_SetObjSense the one reported.
+        LoadFailureCase{"missing-setobjsense", "COPT_SetObjSense",
+                        "failed to load COPT symbol COPT_SetObjSense from {path}: dlsym failed"},
+        LoadFailureCase{"missing-banner", "COPT_GetBanner",
+                        "failed to load COPT symbol COPT_GetBanner from {path}: dlsym failed"},
+        LoadFailureCase{"null-symbol", "COPT_Update",
+                        "failed to load COPT symbol COPT_Update from {path}: dlsym failed"},
+        LoadFailureCase{"unloadable", nullptr, "failed to open COPT library {path}: dlopen failed"}));
+
+TEST(CoptApiNew, MissingFileFailsToOpen) {
+    auto api = CoptApi::New("/nonexistent/lib/libcopt.so");
+    ASSERT_FALSE(api);
+    EXPECT_EQ(api.error().display(), "failed to open COPT library /nonexistent/lib/libcopt.so: dlopen failed");
+}
+
+TEST(CoptApiLoadError, DisplaysEachSource) {
+    const nax::copt::CoptApiLoadError silent{"/p/libcopt.so", std::nullopt, LoaderError::DlopenFailedSilently};
+    EXPECT_EQ(silent.display(),
+              "failed to open COPT library /p/libcopt.so: dlopen failed, but system did not report the error");
+    const nax::copt::CoptApiLoadError symbol{"/p/\xFE.so", "COPT_Solve", LoaderError::DlsymFailed};
+    EXPECT_EQ(symbol.display(), "failed to load COPT symbol COPT_Solve from /p/\xEF\xBF\xBD.so: dlsym failed");
+}
+
+}  // namespace
