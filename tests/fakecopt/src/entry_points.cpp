@@ -6,7 +6,6 @@
 // Variants leave entry points out (FAKECOPT_WITHOUT_<name>) or export one that
 // dlsym resolves to a null address (FAKECOPT_NULL_<name>); see CMakeLists.txt.
 #include <algorithm>
-#include <cstring>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -82,7 +81,7 @@ int guarded(Body&& body) noexcept {
 
 void copy_text(std::string_view text, char* buffer, int size) {
     const std::size_t length = std::min(text.size(), static_cast<std::size_t>(size - 1));
-    std::memcpy(buffer, text.data(), length);
+    text.copy(buffer, length);
     buffer[length] = '\0';
 }
 
