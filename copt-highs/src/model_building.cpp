@@ -30,18 +30,20 @@ Outcome<void> check_bounds(const char* kind, int index, double lower, double upp
     return {};
 }
 
-Outcome<void> check_new_count(const char* kinds, int existing, int count) {
-    if (count < 0) return refuse(RetCode::invalid_argument, std::string("negative ") + kinds + " count " +
-                                                                std::to_string(count));
+Outcome<void> check_new_count(const char* kind, int existing, int count) {
+    if (count < 0)
+        return refuse(RetCode::invalid_argument, std::string("negative ") + kind + " count " + std::to_string(count));
     if (count > INT_MAX - existing)
-        return refuse(RetCode::invalid_argument, std::string("the problem cannot hold more than 2147483647 ") + kinds);
+        return refuse(RetCode::invalid_argument,
+                      std::string("the problem cannot hold more than 2147483647 ") + kind + "s");
     return {};
 }
 
 Outcome<void> check_names(const char* kind, int first, int count, const char* const* names) {
     if (names == nullptr) return {};
     for (int i = 0; i < count; ++i)
-        if (names[i] == nullptr) return refuse(RetCode::null_argument, "the name of " + numbered(kind, first + i) + " is null");
+        if (names[i] == nullptr)
+            return refuse(RetCode::null_argument, "the name of " + numbered(kind, first + i) + " is null");
     return {};
 }
 
@@ -82,7 +84,7 @@ Outcome<HighsVarType> column_type(int index, char type) {
 Outcome<void> add_columns(copt_prob_s& prob, int count, const double* objective, const int* begins, const int* counts,
                           const int* rows, const double* values, const char* types, const double* lower,
                           const double* upper, const char* const* names) {
-    if (auto ok = check_new_count("columns", prob.num_cols, count); !ok) return ok;
+    if (auto ok = check_new_count("column", prob.num_cols, count); !ok) return ok;
     if (count == 0) return {};
     const int first = prob.num_cols;
 
@@ -95,8 +97,8 @@ Outcome<void> add_columns(copt_prob_s& prob, int count, const double* objective,
         const auto at = static_cast<std::size_t>(i);
         if (objective != nullptr) {
             if (!std::isfinite(objective[i]))
-                return refuse(RetCode::invalid_argument, numbered("column", first + i) + " has objective coefficient " +
-                                                             number(objective[i]));
+                return refuse(RetCode::invalid_argument,
+                              numbered("column", first + i) + " has objective coefficient " + number(objective[i]));
             costs[at] = objective[i];
         }
         const double lo = lower != nullptr ? lower[i] : 0.0;
@@ -140,7 +142,7 @@ Outcome<void> add_columns(copt_prob_s& prob, int count, const double* objective,
 Outcome<void> add_rows(copt_prob_s& prob, int count, const int* begins, const int* counts, const int* cols,
                        const double* values, const char* senses, const double* bound, const double* upper,
                        const char* const* names) {
-    if (auto ok = check_new_count("rows", prob.num_rows, count); !ok) return ok;
+    if (auto ok = check_new_count("row", prob.num_rows, count); !ok) return ok;
     if (count == 0) return {};
     const int first = prob.num_rows;
     if (bound == nullptr)
@@ -178,8 +180,8 @@ Outcome<void> add_rows(copt_prob_s& prob, int count, const int* begins, const in
         uppers[static_cast<std::size_t>(i)] = to_highs_bound(up);
     }
     if (auto ok = check_names("row", first, count, names); !ok) return ok;
-    auto block =
-        make_sparse_block(prob, SparseShape{"row", "column", first, prob.num_cols}, count, begins, counts, cols, values);
+    auto block = make_sparse_block(prob, SparseShape{"row", "column", first, prob.num_cols}, count, begins, counts,
+                                   cols, values);
     if (!block) return std::unexpected(std::move(block.error()));
 
     if (prob.highs.addRows(count, lowers.data(), uppers.data(), block->num_nonzeros(), block->starts(),

@@ -47,6 +47,9 @@ Outcome<SparseBlock> make_sparse_block(copt_prob_s& prob, const SparseShape& sha
         if (n > 0 && begins[i] < 0)
             return refuse(RetCode::invalid_argument, numbered(shape.vector_kind, shape.first_vector + i) +
                                                          " has a negative begin " + std::to_string(begins[i]));
+        if (static_cast<std::int64_t>(begins[i]) + n > INT_MAX)
+            return refuse(RetCode::invalid_argument, numbered(shape.vector_kind, shape.first_vector + i) +
+                                                         " ends beyond entry 2147483647");
         if (begins[i] != total) contiguous = false;
         total += n;
         if (total > INT_MAX)
@@ -71,7 +74,8 @@ Outcome<SparseBlock> make_sparse_block(copt_prob_s& prob, const SparseShape& sha
                               numbered(shape.vector_kind, shape.first_vector + i) + " refers to " +
                                   shape.index_kind + " " + std::to_string(j) + ", but the problem has " +
                                   std::to_string(shape.index_limit) + " " + shape.index_kind + "s");
-            if (!coefficient_ok(values[k], limit)) return std::unexpected(bad_coefficient(shape, "coefficient", i, j, values[k], limit));
+            if (!coefficient_ok(values[k], limit))
+                return std::unexpected(bad_coefficient(shape, "coefficient", i, j, values[k], limit));
             if (prob.index_stamp[static_cast<std::size_t>(j)] == stamp) repeated = true;
             prob.index_stamp[static_cast<std::size_t>(j)] = stamp;
         }

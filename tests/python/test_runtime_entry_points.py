@@ -131,7 +131,7 @@ def add_cols_raw(prob, n, objective=None, begins=None, counts=None, rows=None, v
 
 
 BAD_COLUMNS = [
-    pytest.param(dict(n=-1), INVALID_ARGUMENT, "negative columns count -1", id="negative-count"),
+    pytest.param(dict(n=-1), INVALID_ARGUMENT, "negative column count -1", id="negative-count"),
     pytest.param(dict(n=2, types=b"CX"), INVALID_ARGUMENT,
                  "column 1 has unknown type 'X'; expected 'C', 'B' or 'I'", id="unknown-type"),
     pytest.param(dict(n=1, types=b"c"), INVALID_ARGUMENT, "unknown type 'c'", id="lower-case-type"),
@@ -190,12 +190,16 @@ def add_rows_raw(prob, n, begins=None, counts=None, cols=None, values=None, sens
 ONE_ROW = dict(begins=[0], counts=[1], cols=[0], values=[1.0], bound=[0.0], upper=[1.0])
 
 BAD_ROWS = [
-    pytest.param(dict(n=-2), INVALID_ARGUMENT, "negative rows count -2", id="negative-count"),
+    pytest.param(dict(n=-2), INVALID_ARGUMENT, "negative row count -2", id="negative-count"),
     pytest.param({**ONE_ROW, "n": 1, "cols": [5]}, INVALID_ARGUMENT,
                  "row 1 refers to column 5, but the problem has 2 columns", id="column-out-of-range"),
     pytest.param({**ONE_ROW, "n": 1, "cols": [-1]}, INVALID_ARGUMENT, "refers to column -1", id="negative-column"),
     pytest.param({**ONE_ROW, "n": 1, "counts": [-1]}, INVALID_ARGUMENT, "row 1 has a negative entry count -1",
                  id="negative-entry-count"),
+    pytest.param({**ONE_ROW, "n": 1, "begins": [2147483647]}, INVALID_ARGUMENT,
+                 "row 1 ends beyond entry 2147483647", id="entries-past-int-range"),
+    pytest.param({**ONE_ROW, "n": 1, "begins": [-3]}, INVALID_ARGUMENT, "row 1 has a negative begin -3",
+                 id="negative-begin"),
     pytest.param({**ONE_ROW, "n": 1, "values": [math.nan]}, INVALID_ARGUMENT,
                  "row 1 has coefficient NaN for column 0", id="nan-coefficient"),
     pytest.param({**ONE_ROW, "n": 1, "bound": [2.0]}, INVALID_ARGUMENT,
@@ -340,7 +344,7 @@ def test_double_parameters_accept_values_in_range(prob, name, value):
 
 @pytest.mark.parametrize(
     ("name", "value"),
-    [(b"Logging", 1), (b"NodeLimit", -1), (b"NodeLimit", 10), (b"Threads", -1), (b"Threads", 1),
+    [(b"Logging", 1), (b"NodeLimit", -1), (b"NodeLimit", 10), (b"Threads", -1), (b"Threads", 0), (b"Threads", 1),
      (b"Presolve", -1), (b"Presolve", 0), (b"Presolve", 1)],
 )
 def test_int_parameters_accept_values_in_range(prob, name, value):
