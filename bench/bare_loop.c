@@ -6,6 +6,11 @@
  *     bare_loop.floats([0.5, 1.0])    -> 2     PyList_GetItem + PyFloat_AsDouble
  *     bare_loop.indices([3, 4, 5])    -> 3     PyList_GetItem + PyLong_AsUnsignedLongLong
  *     bare_loop.buffer_copy(memview)  -> bytes copied, PyObject_GetBuffer + memcpy
+ *
+ * and the least a query method can cost: value_at(i) takes its index the way the
+ * module's methods do (METH_FASTCALL | METH_KEYWORDS) and returns a stored float.
+ *
+ *     bare_loop.value_at(3)           -> 3.5
  */
 #define PY_SSIZE_T_CLEAN
 #include <Python.h>
@@ -14,6 +19,11 @@
 #include <string.h>
 
 typedef int (*convert_item_fn)(PyObject* item, void* out, Py_ssize_t i);
+
+/* Keeps the compiler from dropping stores into an array that is freed unread. */
+static void keep(void* out) {
+    __asm__ volatile("" : : "r"(out) : "memory");
+}
 
 static int convert_float(PyObject* item, void* out, Py_ssize_t i) {
     double value = PyFloat_AsDouble(item);
@@ -46,6 +56,7 @@ static PyObject* convert_sequence(PyObject* seq, size_t item_size, convert_item_
             return NULL;
         }
     }
+    keep(out);
     free(out);
     return PyLong_FromSsize_t(n);
 }
@@ -70,16 +81,33 @@ static PyObject* buffer_copy(PyObject* module, PyObject* obj) {
         return PyErr_NoMemory();
     }
     memcpy(out, view.buf, (size_t)view.len);
+    keep(out);
     free(out);
     Py_ssize_t copied = view.len;
     PyBuffer_Release(&view);
     return PyLong_FromSsize_t(copied);
 }
 
+static const double stored_values[16] = {0.5, 1.5, 2.5, 3.5, 4.5, 5.5, 6.5, 7.5,
+                                          8.5, 9.5, 10.5, 11.5, 12.5, 13.5, 14.5, 15.5};
+
+static PyObject* value_at(PyObject* module, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
+    (void)module;
+    if (nargs != 1 || kwnames != NULL) {
+        PyErr_SetString(PyExc_TypeError, "value_at() takes exactly one positional argument");
+        return NULL;
+    }
+    unsigned long long i = PyLong_AsUnsignedLongLong(args[0]);
+    if (i == (unsigned long long)-1 && PyErr_Occurred()) return NULL;
+    return PyFloat_FromDouble(stored_values[i & 15]);
+}
+
 static PyMethodDef bare_loop_methods[] = {
     {"floats", floats, METH_O, "floats(seq)\n--\n\nConverts every item with PyFloat_AsDouble."},
     {"indices", indices, METH_O, "indices(seq)\n--\n\nConverts every item with PyLong_AsUnsignedLongLong."},
     {"buffer_copy", buffer_copy, METH_O, "buffer_copy(obj)\n--\n\nCopies a C-contiguous buffer once."},
+    {"value_at", (PyCFunction)(void (*)(void))value_at, METH_FASTCALL | METH_KEYWORDS,
+     "value_at(i)\n--\n\nA stored float, looked up by an index argument."},
     {NULL, NULL, 0, NULL},
 };
 

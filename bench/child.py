@@ -1,4 +1,4 @@
-"""Runs one measurement in this fresh process: `child.py TASK_JSON`, prints the result as JSON.
+"""Runs one measurement in this fresh process: `child.py TASK_JSON`; the last line printed is the result as JSON.
 
 TASK_JSON is an object with "task" (one of TASKS), "path" (directories put in front of
 sys.path) and that task's keyword arguments.
@@ -25,7 +25,9 @@ def main() -> None:
     sys.path[:0] = task.pop("path", [])
     module_name, function_name = TASKS[task.pop("task")]
     function = getattr(importlib.import_module(module_name), function_name)
-    json.dump(function(**task), sys.stdout)
+    result = function(**task)
+    print()  # the result goes on a line of its own, after anything a solver printed
+    print(json.dumps(result))
 
 
 if __name__ == "__main__":

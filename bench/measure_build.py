@@ -13,6 +13,7 @@ import importlib
 
 from builders import BUILDERS
 from models import make_model
+from perf_control import sampling
 from procstat import reset_peak, status_kb
 
 
@@ -25,11 +26,13 @@ def run(builder: str, kind: str, n: int, repeat: int = 1, solve: bool = False) -
     gc.enable()
     lists_kb = status_kb("VmRSS") - rss_base
     reset_peak()
-    handle, seconds = module.build(data)
+    with sampling():
+        handle, seconds = module.build(data)
     peak_kb = status_kb("VmHWM")
     for _ in range(repeat - 1):
         del handle
-        handle, again = module.build(data)
+        with sampling():
+            handle, again = module.build(data)
         seconds = min(seconds, again)
     result = {
         "seconds": seconds,
@@ -39,6 +42,7 @@ def run(builder: str, kind: str, n: int, repeat: int = 1, solve: bool = False) -
         "cols": data.n_vars,
         "rows": data.n_rows,
         "nnz": data.nnz,
+        "typed_cols": 0 if data.vtypes is None else data.n_vars,
     }
     if hasattr(module, "handoff"):
         result["handoff_seconds"] = module.handoff(handle)

@@ -1,4 +1,4 @@
-"""The module's own conversion time per element, on the test double.
+"""The module's own conversion time per element, on the test double (or any libcopt.so).
 
 `add_constraint(vars, coeffs, ...)` converts both lists completely and only then finds
 that their lengths differ and raises ValueError, before anything reaches the adapter or
@@ -57,8 +57,8 @@ def inputs(size: int) -> dict:
     }
 
 
-def run(fake_library: str, size: int, rounds: int) -> dict:
-    model = Model(dll_path=fake_library)
+def run(library: str, size: int, rounds: int) -> dict:
+    model = Model(dll_path=library)
     results = {}
     for label, (kind, value, sequence_baseline) in inputs(size).items():
         call = _converting_call(model, floats=value) if kind == "floats" else _converting_call(model, indices=value)

@@ -1,13 +1,16 @@
 """Per-call overhead of three module methods against a plain Python function called alike.
 
 Each callable runs in the same loop function, so the loop costs the same for both; the
-figures are net of an empty loop over the same arguments. Best of several rounds.
+figures are net of an empty loop over the same arguments. Best of several rounds. The
+floor is bare_loop.value_at(i): a C method that only converts its index and returns a
+stored float, the least get_var_value(i) can cost.
 """
 
 from __future__ import annotations
 
 import time
 
+import bare_loop
 from builders.quorlix import new_model
 
 
@@ -63,6 +66,8 @@ def run(calls: int, add_calls: int, rounds: int) -> dict:
         ours = _best(rounds, lambda: loop(method, args))
         theirs = _best(rounds, lambda: loop(plain, args))
         results[name] = {"ours_ns": per_call(ours, calls, empty), "plain_ns": per_call(theirs, calls, empty)}
+    floor = _best(rounds, lambda: call_with_index(bare_loop.value_at, args))
+    results["get_var_value"]["floor_ns"] = per_call(floor, calls, empty)
 
     # add_variable grows the model, so each round gets a fresh one; the loop is timed alike.
     add_args = args[:add_calls]

@@ -27,7 +27,9 @@ def seconds(value: float | None) -> str:
 
 
 def nanoseconds(value: float | None) -> str:
-    return "-" if value is None else f"{value:.1f} ns"
+    if value is None:
+        return "-"
+    return f"{value:.1f} ns" if value >= 10 else f"{value:.2f} ns"
 
 
 def megabytes(kb: float | None) -> str:

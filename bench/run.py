@@ -26,6 +26,8 @@ from report import markdown_table, text_table, as_json
 REPO = Path(__file__).resolve().parent.parent
 BENCH = REPO / "bench"
 PEERS = ("highspy-arrays", "highspy-expr", "pulp", "ortools")
+FAKE_TARGET = "fakecopt_ok"
+FAKE_LIBRARY = Path("fakecopt") / "ok" / "lib" / "libcopt.so"
 
 
 def parse_args(argv: list[str]) -> argparse.Namespace:
@@ -34,6 +36,7 @@ def parse_args(argv: list[str]) -> argparse.Namespace:
     p.add_argument("--queens", type=int, nargs="*", default=[1000], help="sizes N of the n-Queens model")
     p.add_argument("--scaling", type=int, default=500, help="the LP is also built at this N and 2N")
     p.add_argument("--solve-lp", type=int, default=300, help="N of the LP solved by both optimize() and run()")
+    p.add_argument("--solve-repeat", type=int, default=3, help="solves by each side, the fastest kept")
     p.add_argument("--peers", nargs="*", default=list(PEERS), choices=PEERS)
     p.add_argument("--peer-timeout", type=float, default=180.0, help="seconds before a peer's build is given up")
     p.add_argument("--repeat", type=int, default=3, help="builds per process for our module and the baseline")
@@ -51,18 +54,32 @@ def parse_args(argv: list[str]) -> argparse.Namespace:
 
 
 def build_helpers(build_dir: Path) -> None:
-    configure = [
-        "cmake", "-S", str(REPO), "-B", str(build_dir), "-G", "Ninja",
-        "-DQUORLIX_BENCH=ON", "-DQUORLIX_TESTS=ON", "-DQUORLIX_MODULE=OFF", "-DQUORLIX_RUNTIME=OFF",
-    ]
-    subprocess.run(configure, check=True, stdout=subprocess.DEVNULL)
-    targets_to_build = ["bench_native_build", "bare_loop", "fakecopt"]
+    """Configures with the test double when its build needs are met (else without it)."""
+
+    def configure(with_double: bool) -> bool:
+        command = [
+            "cmake", "-S", str(REPO), "-B", str(build_dir), "-G", "Ninja", "-DQUORLIX_BENCH=ON",
+            f"-DQUORLIX_TESTS={'ON' if with_double else 'OFF'}", "-DQUORLIX_MODULE=OFF", "-DQUORLIX_RUNTIME=OFF",
+        ]
+        return subprocess.run(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode == 0
+
+    with_double = configure(True)
+    if not with_double and not configure(False):
+        raise SystemExit(f"cmake could not configure {build_dir}")
+    targets_to_build = ["bench_native_build", "bare_loop"] + ([FAKE_TARGET] if with_double else [])
     subprocess.run(["cmake", "--build", str(build_dir), "--target", *targets_to_build], check=True,
                    stdout=subprocess.DEVNULL)
 
 
-def fake_library(build_dir: Path) -> Path:
-    return build_dir / "tests" / "fakecopt" / "ok" / "lib" / "libcopt.so"
+def conversion_library(build_dir: Path) -> tuple[str, str]:
+    """The test double when it is built; else the runtime, which serves as well: the
+    measured call fails its length check before it reaches the library."""
+    fake = build_dir / FAKE_LIBRARY
+    if fake.exists():
+        return str(fake), "test double"
+    import quorlix_highs
+
+    return str(Path(quorlix_highs.home()) / "lib" / "libcopt.so"), "HiGHS runtime"
 
 
 class Children:
@@ -85,7 +102,7 @@ class Children:
             result = {"timeout": timeout}
         else:
             if completed.returncode == 0:
-                result = json.loads(completed.stdout)
+                result = json.loads(completed.stdout.splitlines()[-1])  # solvers may print banners first
             else:
                 result = {"error": completed.stderr.strip().splitlines()[-1:] or ["exit status"]}
         print(f" {time.perf_counter() - started:.1f} s", file=sys.stderr)
@@ -117,21 +134,20 @@ def main(argv: list[str]) -> int:
     print("measuring:", file=sys.stderr)
     percall = children.run("per-call", {"task": "percall", "calls": args.calls, "add_calls": args.add_calls,
                                         "rounds": args.rounds})
-    conversion = children.run("conversion", {"task": "conversion", "fake_library": str(fake_library(args.build_dir)),
-                                             "size": args.elements, "rounds": args.rounds})
+    library, library_name = conversion_library(args.build_dir)
+    conversion = children.run("conversion", {"task": "conversion", "library": library, "size": args.elements,
+                                             "rounds": args.rounds})
     builds = {}
     for kind, n in models:
-        solve = kind == "lp" and n == args.solve_lp
         native = children.native(kind, n, args.repeat)
-        ours = children.build("quorlix", kind, n, args.repeat, solve=solve)
-        peers = {}
-        for peer in args.peers:
-            peer_solve = solve and peer == "highspy-arrays"
-            peers[peer] = children.build(peer, kind, n, 1, solve=peer_solve, timeout=args.peer_timeout)
+        ours = children.build("quorlix", kind, n, args.repeat)
+        peers = {peer: children.build(peer, kind, n, 1, timeout=args.peer_timeout) for peer in args.peers}
         builds[(kind, n)] = (native, ours, peers)
-    if args.solve_lp not in args.lp:
-        children.build("quorlix", "lp", args.solve_lp, 1, solve=True)
-        children.build("highspy-arrays", "lp", args.solve_lp, 1, solve=True)
+    solves = {"quorlix": [], "highspy-arrays": []}
+    for attempt in range(args.solve_repeat):  # alternating, since one solve's time varies by some 10 %
+        for builder, results in solves.items():
+            task = {"task": "build", "builder": builder, "kind": "lp", "n": args.solve_lp, "solve": True}
+            results.append(children.run(f"solve {builder} lp-{args.solve_lp} #{attempt + 1}", task))
     scaling = {
         n: (children.native("lp", n, args.repeat), children.build("quorlix", "lp", n, args.repeat))
         for n in (args.scaling, 2 * args.scaling)
@@ -144,19 +160,14 @@ def main(argv: list[str]) -> int:
 
     rows = []
     rows += targets.percall_rows(percall)
-    rows += targets.conversion_rows(conversion)
+    rows += targets.conversion_rows(conversion, library_name)
     for (kind, n), (native, ours, peers) in builds.items():
-        rows += targets.build_rows(f"{kind} N={n}", native, ours, peers)
+        rows += targets.build_rows(f"{kind} N={n}", native, ours, peers, conversion)
     rows += targets.scaling_rows(args.scaling, scaling, loop, native_loop)
-    memory_model = max(builds, key=lambda key: (builds[key][1] or {}).get("nnz", 0), default=None)
-    if memory_model is not None:
-        native, ours, _ = builds[memory_model]
-        rows += targets.memory_rows(f"{memory_model[0]} N={memory_model[1]}", native, ours)
-    rows += targets.solve_rows(
-        f"lp N={args.solve_lp}",
-        children.results.get(f"quorlix lp-{args.solve_lp}"),
-        children.results.get(f"highspy-arrays lp-{args.solve_lp}"),
-    )
+    for (kind, n), (native, ours, _) in builds.items():
+        rows += targets.memory_rows(f"{kind} N={n}", native, ours)
+    rows += targets.solve_rows(f"lp N={args.solve_lp}, best of {args.solve_repeat}", solves["quorlix"],
+                               solves["highspy-arrays"])
 
     info = machine.describe()
     sizes = {f"{kind} N={n}": {k: (builds[(kind, n)][1] or {}).get(k) for k in ("cols", "rows", "nnz")}

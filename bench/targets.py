@@ -44,11 +44,14 @@ def percall_rows(result: dict | None) -> list[Row]:
         met = None if limit is None or ratio is None else ratio <= limit
         rows.append(Row(section, what, nanoseconds(entry["ours_ns"]), against, nanoseconds(entry["plain_ns"]),
                         ratio, target, met))
+        if "floor_ns" in entry:
+            rows.append(Row(section, "floor: bare C method value_at(i)", nanoseconds(entry["floor_ns"]), against,
+                            nanoseconds(entry["plain_ns"]), _ratio(entry["floor_ns"], entry["plain_ns"]), "-", None))
     return rows
 
 
-def conversion_rows(result: dict | None) -> list[Row]:
-    section = "Conversion (ns per element, on the test double)"
+def conversion_rows(result: dict | None, library: str) -> list[Row]:
+    section = f"Conversion (ns per element, on the {library})"
     if not _usable(result):
         return [Row(section, "argument conversion", _failed(result), "-", "-", None, "-", None)]
     rows = []
@@ -62,12 +65,30 @@ def conversion_rows(result: dict | None) -> list[Row]:
             rows.append(Row(section, label, nanoseconds(ours), "bare C loop", nanoseconds(entry["bare_ns"]),
                             ratio, target, met))
         else:
-            rows.append(Row(section, label, nanoseconds(ours), "memcpy", nanoseconds(entry["memcpy_ns"]),
+            rows.append(Row(section, label, nanoseconds(ours), "malloc+memcpy", nanoseconds(entry["memcpy_ns"]),
                             _ratio(ours, entry["memcpy_ns"]), "<= 1 ns", ours <= 1.0))
     return rows
 
 
-def build_rows(model: str, native: dict | None, ours: dict | None, peers: dict[str, dict | None]) -> list[Row]:
+def conversion_floor(ours: dict, conversion: dict | None) -> float | None:
+    """Seconds that converting every input element costs at the bare C loop's speed.
+
+    Floats and indices at their own measured rates; characters and the walk over each
+    row's two lists at the float rate (a lower bound: both cost more than a float).
+    """
+    if not _usable(conversion):
+        return None
+    float_ns = conversion["float list"]["bare_ns"]
+    index_ns = conversion["index list"]["bare_ns"]
+    cols, rows, nnz = ours["cols"], ours["rows"], ours["nnz"]
+    floats = 2 * cols + nnz + 2 * rows + cols  # bounds, coefficients, constants and rhs, objective
+    indices = nnz + cols  # row terms, objective terms
+    others = ours.get("typed_cols", 0) + rows + 2 * rows  # types, senses, the row lists themselves
+    return (floats * float_ns + indices * index_ns + others * float_ns) * 1e-9
+
+
+def build_rows(model: str, native: dict | None, ours: dict | None, peers: dict[str, dict | None],
+               conversion: dict | None) -> list[Row]:
     section = f"Batch building, {model} (seconds)"
     if not _usable(ours):
         return [Row(section, "quorlix_copt", _failed(ours), "-", "-", None, "-", None)]
@@ -77,6 +98,12 @@ def build_rows(model: str, native: dict | None, ours: dict | None, peers: dict[s
         ratio = _ratio(t, native["seconds"])
         rows.append(Row(section, "quorlix_copt", seconds(t), "C++, same calls", seconds(native["seconds"]), ratio,
                         "<= 1.3 (aim 1.1)", ratio is not None and ratio <= 1.3))
+        floor = conversion_floor(ours, conversion)
+        if floor is not None:
+            total = native["seconds"] + floor
+            rows.append(Row(section, "floor: C++ + bare C conversion of every element", seconds(total),
+                            "C++, same calls", seconds(native["seconds"]), _ratio(total, native["seconds"]), "-",
+                            None))
     else:
         rows.append(Row(section, "quorlix_copt", seconds(t), "C++, same calls", _failed(native), None, "-", None))
     for peer, result in peers.items():
@@ -141,16 +168,26 @@ def memory_rows(model: str, native: dict | None, ours: dict | None) -> list[Row]
                     "-", None)]
     lists = ours["lists_kb"]
     ratio = _ratio(ours["peak_kb"] - lists, native["peak_kb"])
+    added = ours["peak_kb"] - lists - ours["rss_base_kb"]
+    native_added = native["peak_kb"] - native["rss_before_kb"]
     return [
         Row(section, "quorlix_copt peak less the input lists", megabytes(ours["peak_kb"] - lists), "C++ peak",
             megabytes(native["peak_kb"]), ratio, "<= 1.2", ratio is not None and ratio <= 1.2),
+        Row(section, "added by the build (peak less lists and start)", megabytes(added), "C++, added by the calls",
+            megabytes(native_added), _ratio(added, native_added), "-", None),
         Row(section, "input lists (not counted above)", megabytes(lists), "-", "-", None, "-", None),
     ]
 
 
-def solve_rows(model: str, ours: dict | None, highspy: dict | None) -> list[Row]:
+def _fastest_solve(results: list[dict | None]) -> dict | None:
+    solved = [r for r in results if _usable(r) and "solve_seconds" in r]
+    return min(solved, key=lambda r: r["solve_seconds"], default=None)
+
+
+def solve_rows(model: str, ours_results: list[dict | None], highspy_results: list[dict | None]) -> list[Row]:
     section = f"Solve, {model} (seconds)"
-    if not (_usable(ours) and _usable(highspy) and "solve_seconds" in ours and "solve_seconds" in highspy):
+    ours, highspy = _fastest_solve(ours_results), _fastest_solve(highspy_results)
+    if ours is None or highspy is None:
         return [Row(section, "optimize()", "failed", "highspy run()", "-", None, "<= 1.05", None)]
     ratio = _ratio(ours["solve_seconds"], highspy["solve_seconds"])
     same = ours["objective"] is not None and math.isclose(ours["objective"], highspy["objective"], rel_tol=1e-9)
