@@ -55,6 +55,13 @@ public:
     }
 
     std::optional<int> scripted() { return state_->scripted_failure(fn_); }
+    // A script for "fn(name)" comes before one for the whole entry point.
+    std::optional<int> scripted(const char* name) {
+        if (name != nullptr) {
+            if (const auto code = state_->scripted_failure(fn_ + "(" + name + ")")) return code;
+        }
+        return scripted();
+    }
 
     int finish(int rc) {
         json_.key("rc").integer(rc).end_object();
@@ -176,7 +183,7 @@ int get_attr(const char* fn, copt_prob* prob, const char* name, Value* value, Lo
             call.field("value").null();
             return call.finish(rc);
         };
-        if (const auto code = call.scripted()) return refuse(*code);
+        if (const auto code = call.scripted(name)) return refuse(*code);
         if (!call.state().is_live(prob)) return refuse(kInvalidHandle);
         if (name == nullptr || value == nullptr) return refuse(kInvalidArgument);
         const std::optional<Value> found = lookup(call.state(), *prob, name);
@@ -194,7 +201,7 @@ int set_param(const char* fn, copt_prob* prob, const char* name, Value value, St
         call.handle("prob", prob);
         call.field("name").c_string(name);
         write_value(call.field("value"), value);
-        if (const auto code = call.scripted()) return call.finish(*code);
+        if (const auto code = call.scripted(name)) return call.finish(*code);
         if (!call.state().is_live(prob)) return call.finish(kInvalidHandle);
         if (name == nullptr) return call.finish(kInvalidArgument);
         store(*prob)[name] = value;

@@ -29,7 +29,9 @@ const char* fakecopt_calls_json(void);
 int fakecopt_call_count(const char* entry_point);
 
 /* The next `times` calls of `entry_point` return `code` (times < 0: every call).
- * A failing call changes nothing in the double. */
+ * A failing call changes nothing in the double. The entry points that take a
+ * parameter or attribute name can be failed for one name alone, as
+ * "COPT_GetIntAttr(HasSol)"; such a script is consulted first. */
 void fakecopt_fail(const char* entry_point, int code, int times);
 /* What COPT_GetRetcodeMsg writes for `code`; without a message it writes "". */
 void fakecopt_set_message(int code, const char* message);
