@@ -21,7 +21,7 @@ from pathlib import Path
 
 import machine
 import targets
-from report import markdown_table, text_table, as_json
+from report import Row, as_json, markdown_table, text_table
 
 REPO = Path(__file__).resolve().parent.parent
 BENCH = REPO / "bench"
@@ -40,6 +40,8 @@ def parse_args(argv: list[str]) -> argparse.Namespace:
     p.add_argument("--peers", nargs="*", default=list(PEERS), choices=PEERS)
     p.add_argument("--peer-timeout", type=float, default=180.0, help="seconds before a peer's build is given up")
     p.add_argument("--repeat", type=int, default=3, help="builds per process for our module and the baseline")
+    p.add_argument("--rounds-build", type=int, default=2,
+                   help="processes, alternating, for our module and the baseline (the fastest is kept)")
     p.add_argument("--loop-calls", type=int, default=100_000)
     p.add_argument("--loop-chunk", type=int, default=10_000)
     p.add_argument("--calls", type=int, default=1_000_000, help="calls per round of the per-call loops")
@@ -50,6 +52,7 @@ def parse_args(argv: list[str]) -> argparse.Namespace:
     p.add_argument("--skip-build", action="store_true", help="use the helpers already in --build-dir")
     p.add_argument("--markdown", action="store_true", help="print the table as Markdown")
     p.add_argument("--json", type=Path, help="also write the table and the raw results here")
+    p.add_argument("--render", type=Path, help="only print the table of a run saved with --json")
     return p.parse_args(argv)
 
 
@@ -111,20 +114,51 @@ class Children:
         self.results[key] = result
         return result
 
-    def build(self, builder: str, kind: str, n: int, repeat: int, solve: bool = False,
-              timeout: float | None = None) -> dict:
-        task = {"task": "build", "builder": builder, "kind": kind, "n": n, "repeat": repeat, "solve": solve}
-        return self.run(f"{builder} {kind}-{n}", task, timeout)
+    def build(self, builder: str, kind: str, n: int, repeat: int, timeout: float | None = None,
+              attempt: int = 1) -> dict:
+        task = {"task": "build", "builder": builder, "kind": kind, "n": n, "repeat": repeat}
+        return self.run(f"{builder} {kind}-{n} #{attempt}", task, timeout)
 
-    def native(self, kind: str, n: int, repeat: int) -> dict:
+    def native(self, kind: str, n: int, repeat: int, attempt: int = 1) -> dict:
         program = str(self.build_dir / "bench" / "bench_native_build")
         data_dir = str(self.build_dir / "data")
         task = {"task": "native", "program": program, "data_dir": data_dir, "kind": kind, "n": n, "repeat": repeat}
-        return self.run(f"C++ {kind}-{n}", task)
+        return self.run(f"C++ {kind}-{n} #{attempt}", task)
+
+    def ours_and_native(self, kind: str, n: int, repeat: int, rounds: int) -> tuple[dict | None, dict | None]:
+        """Alternates the two, so that both meet the machine in the same moods; the fastest of each is kept."""
+        natives, ours = [], []
+        for attempt in range(1, rounds + 1):
+            natives.append(self.native(kind, n, repeat, attempt))
+            ours.append(self.build("quorlix", kind, n, repeat, attempt=attempt))
+        return fastest(natives), fastest(ours)
+
+
+def fastest(results: list[dict | None]) -> dict | None:
+    """The fastest usable result, keeping the memory figures of the first (a fresh process each)."""
+    usable = [r for r in results if r and "seconds" in r]
+    if not usable:
+        return results[0] if results else None
+    best = dict(min(usable, key=lambda r: r["seconds"]))
+    for key in ("peak_kb", "rss_before_kb", "rss_base_kb", "lists_kb"):
+        if key in usable[0]:
+            best[key] = usable[0][key]
+    return best
+
+
+def render(path: Path, markdown: bool) -> int:
+    saved = json.loads(path.read_text())
+    rows = [Row(**row) for row in saved["rows"]]
+    print(describe_run(saved["machine"], saved["sizes"]))
+    print()
+    print(markdown_table(rows) if markdown else text_table(rows))
+    return 0
 
 
 def main(argv: list[str]) -> int:
     args = parse_args(argv)
+    if args.render:
+        return render(args.render, args.markdown)
     if not args.skip_build:
         print("building the helpers into", args.build_dir, file=sys.stderr)
         build_helpers(args.build_dir)
@@ -139,8 +173,7 @@ def main(argv: list[str]) -> int:
                                              "rounds": args.rounds})
     builds = {}
     for kind, n in models:
-        native = children.native(kind, n, args.repeat)
-        ours = children.build("quorlix", kind, n, args.repeat)
+        native, ours = children.ours_and_native(kind, n, args.repeat, args.rounds_build)
         peers = {peer: children.build(peer, kind, n, 1, timeout=args.peer_timeout) for peer in args.peers}
         builds[(kind, n)] = (native, ours, peers)
     solves = {"quorlix": [], "highspy-arrays": []}
@@ -148,10 +181,8 @@ def main(argv: list[str]) -> int:
         for builder, results in solves.items():
             task = {"task": "build", "builder": builder, "kind": "lp", "n": args.solve_lp, "solve": True}
             results.append(children.run(f"solve {builder} lp-{args.solve_lp} #{attempt + 1}", task))
-    scaling = {
-        n: (children.native("lp", n, args.repeat), children.build("quorlix", "lp", n, args.repeat))
-        for n in (args.scaling, 2 * args.scaling)
-    }
+    scaling = {n: children.ours_and_native("lp", n, args.repeat, args.rounds_build)
+               for n in (args.scaling, 2 * args.scaling)}
     loop = children.run("add_constraint loop", {"task": "loop", "calls": args.loop_calls, "chunk": args.loop_chunk})
     native_loop = children.run("C++ single rows", {
         "task": "single-rows", "program": str(args.build_dir / "bench" / "bench_native_build"),
