@@ -3,6 +3,7 @@
 from __future__ import annotations
 
 import math
+import statistics
 
 from report import Row, megabytes, nanoseconds, seconds
 
@@ -124,8 +125,9 @@ def build_rows(model: str, native: dict | None, ours: dict | None, peers: dict[s
     return rows
 
 
-def _chunk_ns(result: dict, index: int) -> float:
-    return result["chunk_seconds"][index] / result["chunk"] * 1e9
+def _median_chunk_ns(result: dict, chunks: list[float]) -> float:
+    """ns per call of the median of a few chunks: one chunk alone is at the mercy of the machine."""
+    return statistics.median(chunks) / result["chunk"] * 1e9
 
 
 def scaling_rows(n: int, scaling: dict, loop: dict | None, native_loop: dict | None) -> list[Row]:
@@ -147,12 +149,14 @@ def scaling_rows(n: int, scaling: dict, loop: dict | None, native_loop: dict | N
         if not _usable(result):
             rows.append(Row(section, label, _failed(result), "-", "-", None, target, None))
             continue
-        calls = result["chunk"] * len(result["chunk_seconds"])
-        first, last = _chunk_ns(result, 0), _chunk_ns(result, -1)
+        chunks = result["chunk_seconds"]
+        calls = result["chunk"] * len(chunks)
+        edge = max(1, min(3, len(chunks) // 2))
+        first, last = _median_chunk_ns(result, chunks[:edge]), _median_chunk_ns(result, chunks[-edge:])
         ratio = _ratio(last, first)
         met = (ratio is not None and ratio <= 1.1) if target != "-" else None
-        rows.append(Row(section, f"{label} x{calls}: last vs first {result['chunk']} calls",
-                        nanoseconds(last), "first chunk", nanoseconds(first), ratio, target, met))
+        rows.append(Row(section, f"{label} x{calls}: last vs first {edge * result['chunk']} calls",
+                        nanoseconds(last), "first calls", nanoseconds(first), ratio, target, met))
     if _usable(loop) and _usable(native_loop):
         ours = sum(loop["chunk_seconds"]) / (loop["chunk"] * len(loop["chunk_seconds"])) * 1e9
         theirs = sum(native_loop["chunk_seconds"]) / (native_loop["chunk"] * len(native_loop["chunk_seconds"])) * 1e9
