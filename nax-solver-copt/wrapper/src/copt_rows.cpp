@@ -54,20 +54,28 @@ Result<RowBounds> set_bounds(const ScalarSetType& set, std::uint64_t row) {
     return bounds;
 }
 
-}  // namespace
+// One function of a flat batch, read like FunctionTerms.
+class BatchRow {
+public:
+    BatchRow(std::span<const LinearTerm> terms, double constant) : terms_(terms), constant_(constant) {}
+    [[nodiscard]] std::span<const LinearTerm> terms() const { return terms_; }
+    [[nodiscard]] double constant() const { return constant_; }
 
-Result<CoptRows> build_copt_rows(const std::vector<ScalarFunctionType>& functions,
-                                 const std::vector<ScalarSetType>& sets, std::optional<NameList> names,
-                                 std::uint64_t first_row, std::uint64_t num_variables) {
-    const std::size_t n = functions.size();
+private:
+    std::span<const LinearTerm> terms_;
+    double constant_;
+};
+
+// The one builder behind both forms of a batch: `row(i)` reads function i.
+template <class Row>
+Result<CoptRows> build_rows(std::size_t n, std::size_t total_terms, Row row, const std::vector<ScalarSetType>& sets,
+                            std::optional<NameList> names, std::uint64_t first_row, std::uint64_t num_variables) {
     if (auto ok = ensure_len(sets.size(), n, "constraint sets"); !ok) return std::unexpected(std::move(ok.error()));
     if (names) {
         if (auto ok = ensure_len(names->size(), n, "constraint names"); !ok)
             return std::unexpected(std::move(ok.error()));
     }
 
-    std::size_t total_terms = 0;
-    for (const auto& function : functions) total_terms += term_count(function);
     std::vector<int> row_starts(n);
     std::vector<int> row_counts(n);
     std::vector<int> column_indices;
@@ -78,8 +86,8 @@ Result<CoptRows> build_copt_rows(const std::vector<ScalarFunctionType>& function
     std::vector<double> upper(n);
 
     for (std::size_t i = 0; i < n; ++i) {
-        const std::uint64_t row = first_row + i;
-        const FunctionTerms function(functions[i]);
+        const std::uint64_t row_index = first_row + i;
+        const auto function = row(i);
         const double constant = function.constant();
         if (!std::isfinite(constant)) return not_finite("constraint constant", constant);
         if (column_indices.size() > static_cast<std::size_t>(INT_MAX))
@@ -96,12 +104,12 @@ Result<CoptRows> build_copt_rows(const std::vector<ScalarFunctionType>& function
             column_indices.push_back(static_cast<int>(term.variable));
             values.push_back(term.coefficient);
         }
-        auto bounds = set_bounds(sets[i], row);
+        auto bounds = set_bounds(sets[i], row_index);
         if (!bounds) return std::unexpected(std::move(bounds.error()));
         const double lo = bounds->lower - constant;
         const double up = bounds->upper - constant;
         if (std::isnan(lo) || std::isnan(up))
-            return invalid_input("constraint " + std::to_string(row) + " produces a NaN bound");
+            return invalid_input("constraint " + std::to_string(row_index) + " produces a NaN bound");
         lower[i] = clamp_to_copt(lo);
         upper[i] = clamp_to_copt(up);
     }
@@ -111,6 +119,33 @@ Result<CoptRows> build_copt_rows(const std::vector<ScalarFunctionType>& function
     if (!row_names) return std::unexpected(std::move(row_names.error()));
     return CoptRows{std::move(row_starts), std::move(row_counts), std::move(column_indices), std::move(values),
                     std::move(lower),      std::move(upper),      std::move(*row_names)};
+}
+
+}  // namespace
+
+Result<CoptRows> build_copt_rows(const std::vector<ScalarFunctionType>& functions,
+                                 const std::vector<ScalarSetType>& sets, std::optional<NameList> names,
+                                 std::uint64_t first_row, std::uint64_t num_variables) {
+    std::size_t total_terms = 0;
+    for (const auto& function : functions) total_terms += term_count(function);
+    return build_rows(
+        functions.size(), total_terms, [&](std::size_t i) { return FunctionTerms(functions[i]); }, sets,
+        std::move(names), first_row, num_variables);
+}
+
+Result<CoptRows> build_batch_rows(const LinearFunctionBatch& functions, const std::vector<ScalarSetType>& sets,
+                                 std::optional<NameList> names, std::uint64_t first_row,
+                                 std::uint64_t num_variables) {
+    // A batch whose parts disagree would make the row views read out of bounds.
+    const std::size_t n = functions.size();
+    bool consistent = functions.constants.size() == n;
+    for (std::size_t i = 0; consistent && i < n; ++i)
+        consistent = functions.begin_of(i) <= functions.ends[i] && functions.ends[i] <= functions.terms.size();
+    if (!consistent) return invalid_input("linear function batch has inconsistent row ends or constants");
+    return build_rows(
+        n, functions.terms.size(),
+        [&](std::size_t i) { return BatchRow(functions.terms_of(i), functions.constants[i]); }, sets,
+        std::move(names), first_row, num_variables);
 }
 
 }  // namespace nax::copt

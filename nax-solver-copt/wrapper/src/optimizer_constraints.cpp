@@ -1,4 +1,5 @@
 #include <limits>
+#include <type_traits>
 
 #include "bounds.hpp"
 #include "nax/copt/copt_rows.hpp"
@@ -10,13 +11,31 @@ namespace nax::copt {
 Result<std::vector<ConstrId>> CoptOptimizer::add_constraints(std::vector<ScalarFunctionType> functions,
                                                              std::vector<ScalarSetType> sets,
                                                              std::optional<NameList> names) {
+    return add_rows(functions, sets, std::move(names));
+}
+
+Result<std::vector<ConstrId>> CoptOptimizer::add_linear_constraints(LinearFunctionBatch functions,
+                                                             std::vector<ScalarSetType> sets,
+                                                             std::optional<NameList> names) {
+    return add_rows(functions, sets, std::move(names));
+}
+
+template <class Functions>
+Result<std::vector<ConstrId>> CoptOptimizer::add_rows(const Functions& functions,
+                                                      const std::vector<ScalarSetType>& sets,
+                                                      std::optional<NameList> names) {
     const std::uint64_t n = functions.size();
     const std::uint64_t first = num_constraints_;
     auto count = checked_c_int(n, "constraint count");
     if (!count) return std::unexpected(std::move(count.error()));
     if (n > std::numeric_limits<std::uint64_t>::max() - first) return invalid_input("constraint count overflow");
 
-    auto rows = build_copt_rows(functions, sets, std::move(names), first, num_variables_);
+    auto rows = [&] {
+        if constexpr (std::is_same_v<Functions, LinearFunctionBatch>)
+            return build_batch_rows(functions, sets, std::move(names), first, num_variables_);
+        else
+            return build_copt_rows(functions, sets, std::move(names), first, num_variables_);
+    }();
     if (!rows) return std::unexpected(std::move(rows.error()));
 
     // Built before the call, so nothing can fail once COPT holds the rows.

@@ -139,4 +139,33 @@ TEST_F(AddConstraintsTest, RefusedCallChangesNothing) {
     EXPECT_EQ(next->value, 2u);
 }
 
+TEST_F(AddConstraintsTest, FlatBatchMakesTheSameCall) {
+    add_plain(2);
+    fake().reset();
+    // x0 + 3 x2 + 2 <= 10; an empty row; -x1 - 1 = 4
+    nax::LinearFunctionBatch batch{{{0, 1.0}, {2, 3.0}, {1, -1.0}}, {2, 2, 3}, {2.0, 0.0, -1.0}};
+    auto ids = opt->add_linear_constraints(std::move(batch), {AtMost{10.0}, AtLeast{-1.0}, Equal{4.0}}, std::nullopt);
+    ASSERT_TRUE(ids) << nax::display(ids.error());
+    EXPECT_EQ(id_values(*ids), (std::vector<std::uint64_t>{2, 3, 4}));
+    EXPECT_EQ(opt->num_constraints(), 5u);
+    const Json call = only_add_rows();
+    EXPECT_EQ(call["beg"].integers(), (std::vector<long long>{0, 2, 2}));
+    EXPECT_EQ(call["cnt"].integers(), (std::vector<long long>{2, 0, 1}));
+    EXPECT_EQ(call["idx"].integers(), (std::vector<long long>{0, 2, 1}));
+    EXPECT_EQ(call["lb"].numbers(), (std::vector<double>{-1e30, -1.0, 5.0}));
+    EXPECT_EQ(call["ub"].numbers(), (std::vector<double>{8.0, 1e30, 5.0}));
+    EXPECT_EQ(call["names"].strings(), (std::vector<std::string>{"c2", "c3", "c4"}));
+}
+
+TEST_F(AddConstraintsTest, RefusedFlatBatchChangesNothing) {
+    add_plain(1);
+    add_and_solve(0);
+    nax::LinearFunctionBatch batch{{{0, 1.0}, {3, 1.0}}, {1, 2}, {0.0, 0.0}};
+    auto ids = opt->add_linear_constraints(std::move(batch), {AtMost{1.0}, AtMost{1.0}}, std::nullopt);
+    ASSERT_FALSE(ids);
+    EXPECT_EQ(nax::display(ids.error()), "Invalid variable index: 3");
+    EXPECT_EQ(fake().calls().size(), 0u);
+    expect_unchanged(3, 1);
+}
+
 }  // namespace

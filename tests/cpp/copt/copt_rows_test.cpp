@@ -13,6 +13,7 @@ using nax::Equal;
 using nax::LinearFunction;
 using nax::ScalarFunctionType;
 using nax::ScalarSetType;
+using nax::copt::build_batch_rows;
 using nax::copt::build_copt_rows;
 
 namespace {
@@ -24,6 +25,29 @@ std::vector<std::string> names_of(const nax::copt::CoptRows& rows) {
     std::vector<std::string> out;
     for (std::size_t i = 0; i < rows.names.size(); ++i) out.emplace_back(rows.names.data()[i]);
     return out;
+}
+
+// The same functions as one flat batch.
+nax::LinearFunctionBatch to_batch(const std::vector<ScalarFunctionType>& functions) {
+    nax::LinearFunctionBatch batch;
+    for (const auto& function : functions) {
+        const auto linear = nax::scalar_function_to_linear(function);
+        for (std::size_t k = 0; k < linear.variables.size(); ++k)
+            batch.terms.push_back({linear.variables[k], linear.coefficients[k]});
+        batch.ends.push_back(batch.terms.size());
+        batch.constants.push_back(linear.constant);
+    }
+    return batch;
+}
+
+void expect_same_block(const nax::copt::CoptRows& a, const nax::copt::CoptRows& b) {
+    EXPECT_EQ(a.row_starts, b.row_starts);
+    EXPECT_EQ(a.row_counts, b.row_counts);
+    EXPECT_EQ(a.column_indices, b.column_indices);
+    EXPECT_EQ(a.values, b.values);
+    EXPECT_EQ(a.lower, b.lower);
+    EXPECT_EQ(a.upper, b.upper);
+    EXPECT_EQ(names_of(a), names_of(b));
 }
 
 TEST(BuildCoptRows, LaysOutRowsInCompressedForm) {
@@ -40,6 +64,20 @@ TEST(BuildCoptRows, LaysOutRowsInCompressedForm) {
     EXPECT_EQ(rows->lower, (std::vector<double>{-1e30, -1e30, 3.0, 4.0}));
     EXPECT_EQ(rows->upper, (std::vector<double>{1.0, 2.0, 1e30, 4.0}));
     EXPECT_EQ(names_of(*rows), (std::vector<std::string>{"c5", "c6", "c7", "c8"}));
+
+    auto batch_rows = build_batch_rows(to_batch(functions), sets, std::nullopt, 5, 3);
+    ASSERT_TRUE(batch_rows) << nax::display(batch_rows.error());
+    expect_same_block(*rows, *batch_rows);
+}
+
+TEST(BuildCoptRows, InconsistentBatchIsRefused) {
+    nax::LinearFunctionBatch batch{{{0, 1.0}}, {0, 2}, {0.0, 0.0}};  // second row ends past the terms
+    auto rows = build_batch_rows(batch, {AtMost{1.0}, AtMost{1.0}}, std::nullopt, 0, 1);
+    ASSERT_FALSE(rows);
+    EXPECT_EQ(nax::display(rows.error()),
+              "Invalid input: linear function batch has inconsistent row ends or constants");
+    batch = {{{0, 1.0}}, {1}, {}};  // no constant for the row
+    EXPECT_FALSE(build_batch_rows(batch, {AtMost{1.0}}, std::nullopt, 0, 1));
 }
 
 TEST(BuildCoptRows, GivenNamesAreCopiedUnchanged) {
@@ -94,6 +132,12 @@ class RowsFailureTest : public ::testing::TestWithParam<RowsFailure> {};
 // Built for a batch starting at row 4 with two variables.
 TEST_P(RowsFailureTest, ReportsTheFirstFailingCheck) {
     auto rows = build_copt_rows(GetParam().functions, GetParam().sets, GetParam().names, 4, 2);
+    ASSERT_FALSE(rows);
+    EXPECT_EQ(nax::display(rows.error()), GetParam().text);
+}
+
+TEST_P(RowsFailureTest, BatchFormReportsTheSame) {
+    auto rows = build_batch_rows(to_batch(GetParam().functions), GetParam().sets, GetParam().names, 4, 2);
     ASSERT_FALSE(rows);
     EXPECT_EQ(nax::display(rows.error()), GetParam().text);
 }

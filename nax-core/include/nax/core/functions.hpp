@@ -2,7 +2,9 @@
 // merged, dropped or checked here: the consumers check what they need.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <variant>
 #include <vector>
 
@@ -24,5 +26,21 @@ struct LinearFunction {
 };
 
 using ScalarFunctionType = std::variant<VariableFunction, LinearFunction>;
+
+// Many linear functions with all their terms in one buffer, so that a large
+// batch costs a few allocations instead of one per function. Function i has the
+// terms [ends[i - 1], ends[i]) (from 0 for the first) and the constant
+// constants[i]; it means what LinearFunction{those terms, constants[i]} means.
+struct LinearFunctionBatch {
+    std::vector<LinearTerm> terms;
+    std::vector<std::size_t> ends;
+    std::vector<double> constants;
+
+    [[nodiscard]] std::size_t size() const { return ends.size(); }
+    [[nodiscard]] std::size_t begin_of(std::size_t i) const { return i == 0 ? 0 : ends[i - 1]; }
+    [[nodiscard]] std::span<const LinearTerm> terms_of(std::size_t i) const {
+        return std::span<const LinearTerm>(terms).subspan(begin_of(i), ends[i] - begin_of(i));
+    }
+};
 
 }  // namespace nax

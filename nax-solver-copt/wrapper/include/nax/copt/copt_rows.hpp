@@ -31,5 +31,10 @@ struct CoptRows {
                                                const std::vector<ScalarSetType>& sets,
                                                std::optional<NameList> names, std::uint64_t first_row,
                                                std::uint64_t num_variables);
+// The same checks, order and block for functions given as one flat batch.
+[[nodiscard]] Result<CoptRows> build_batch_rows(const LinearFunctionBatch& functions,
+                                               const std::vector<ScalarSetType>& sets,
+                                               std::optional<NameList> names, std::uint64_t first_row,
+                                               std::uint64_t num_variables);
 
 }  // namespace nax::copt

@@ -61,6 +61,10 @@ public:
     [[nodiscard]] Result<std::vector<ConstrId>> add_constraints(std::vector<ScalarFunctionType> functions,
                                                                 std::vector<ScalarSetType> sets,
                                                                 std::optional<NameList> names);
+    // The same for a flat batch of linear functions, without one allocation per function.
+    [[nodiscard]] Result<std::vector<ConstrId>> add_linear_constraints(LinearFunctionBatch functions,
+                                                                std::vector<ScalarSetType> sets,
+                                                                std::optional<NameList> names);
     // COPT_SetColObj (dense, every column), COPT_SetObjConst, COPT_SetObjSense.
     [[nodiscard]] Status set_objective(ScalarFunctionType function, ObjectiveSense sense);
     // COPT_SetIntParam or COPT_SetDblParam, on the problem.
@@ -80,6 +84,10 @@ public:
     [[nodiscard]] std::optional<std::uint32_t> status() const { return status_; }
 
 private:
+    template <class Functions>
+    Result<std::vector<ConstrId>> add_rows(const Functions& functions, const std::vector<ScalarSetType>& sets,
+                                           std::optional<NameList> names);
+
     CoptOptimizer(std::shared_ptr<const CoptApi> api, SharedCoptEnv env, copt_prob* prob)
         : api_(std::move(api)), env_(std::move(env)), prob_(prob) {}
 
