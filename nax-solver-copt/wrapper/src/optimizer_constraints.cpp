@@ -11,17 +11,17 @@ namespace nax::copt {
 Result<std::vector<ConstrId>> CoptOptimizer::add_constraints(std::vector<ScalarFunctionType> functions,
                                                              std::vector<ScalarSetType> sets,
                                                              std::optional<NameList> names) {
-    return add_rows(functions, sets, std::move(names));
+    return add_rows(std::move(functions), sets, std::move(names));
 }
 
 Result<std::vector<ConstrId>> CoptOptimizer::add_linear_constraints(LinearFunctionBatch functions,
                                                              std::vector<ScalarSetType> sets,
                                                              std::optional<NameList> names) {
-    return add_rows(functions, sets, std::move(names));
+    return add_rows(std::move(functions), sets, std::move(names));
 }
 
 template <class Functions>
-Result<std::vector<ConstrId>> CoptOptimizer::add_rows(const Functions& functions,
+Result<std::vector<ConstrId>> CoptOptimizer::add_rows(Functions functions,
                                                       const std::vector<ScalarSetType>& sets,
                                                       std::optional<NameList> names) {
     const std::uint64_t n = functions.size();
@@ -37,6 +37,8 @@ Result<std::vector<ConstrId>> CoptOptimizer::add_rows(const Functions& functions
             return build_copt_rows(functions, sets, std::move(names), first, num_variables_);
     }();
     if (!rows) return std::unexpected(std::move(rows.error()));
+    // The block holds all COPT needs; freeing the functions now lowers the peak.
+    functions = Functions{};
 
     // Built before the call, so nothing can fail once COPT holds the rows.
     std::vector<ConstrId> ids(n);

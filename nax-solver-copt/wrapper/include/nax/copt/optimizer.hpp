@@ -85,7 +85,7 @@ public:
 
 private:
     template <class Functions>
-    Result<std::vector<ConstrId>> add_rows(const Functions& functions, const std::vector<ScalarSetType>& sets,
+    Result<std::vector<ConstrId>> add_rows(Functions functions, const std::vector<ScalarSetType>& sets,
                                            std::optional<NameList> names);
 
     CoptOptimizer(std::shared_ptr<const CoptApi> api, SharedCoptEnv env, copt_prob* prob)
