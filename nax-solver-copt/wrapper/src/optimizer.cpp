@@ -58,9 +58,4 @@ Status CoptOptimizer::update() {
     return {};
 }
 
-std::optional<double> CoptOptimizer::get_var_value(std::uint64_t index) const {
-    if (!solution_ || index >= solution_->size()) return std::nullopt;
-    return (*solution_)[index];
-}
-
 }  // namespace nax::copt

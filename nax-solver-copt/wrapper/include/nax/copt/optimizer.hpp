@@ -74,7 +74,11 @@ public:
     // COPT_Solve, then the attributes and (with a solution) the column values.
     [[nodiscard]] Result<std::uint32_t> optimize();
 
-    [[nodiscard]] std::optional<double> get_var_value(std::uint64_t index) const;
+    // Inline: this is the hottest per-call path from Python.
+    [[nodiscard]] std::optional<double> get_var_value(std::uint64_t index) const {
+        if (!solution_ || index >= solution_->size()) return std::nullopt;
+        return (*solution_)[index];
+    }
     [[nodiscard]] std::optional<double> get_objective_value() const { return objective_value_; }
 
     void invalidate_solution();
