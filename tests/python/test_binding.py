@@ -99,3 +99,19 @@ def test_positional_and_keyword_binding_agree(model, fake, call):
     call(model)
     rows = fake.calls_of("COPT_AddRows")
     assert [(r["lb"], r["ub"], r["names"]) for r in rows] == [([-1e30], [1.0], ["c0"])]
+
+
+@pytest.mark.parametrize(
+    "call",
+    [
+        lambda m: m.get_var_value(1),
+        lambda m: m.get_var_value(var_id=1),
+        lambda m: m.get_var_value(*[1]),
+        lambda m: m.get_var_value(**{"var_id": True}),
+    ],
+)
+def test_get_var_value_binds_by_position_or_keyword(model, fake, call):
+    model.add_variables(2)
+    fake.set_solution([5.0, 6.0])
+    model.optimize()
+    assert call(model) == 6.0

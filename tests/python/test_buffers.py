@@ -26,6 +26,13 @@ def outcome(fake, home, call, argument):
     return ("returned", [{k: v for k, v in c.items() if k != "prob"} for c in fake.calls()[start:]])
 
 
+class ReversedArray(array.array):
+    """A Python subclass iterates by its own __iter__, whatever its buffer holds."""
+
+    def __iter__(self):
+        return reversed(list(super().__iter__()))
+
+
 CALLS = {
     "vars": lambda m, a: m.add_constraint(a, [1.0] * len(a), 0.0, "<", 1.0),
     "coeffs": lambda m, a: m.set_objective([0, 1, 2][: len(a)], a, 0.0, 0),
@@ -58,6 +65,10 @@ ARRAYS = [
     ("vars", np.array([[0, 1]], dtype=np.int64)),
     ("vars", array.array("q", [2, 0])),
     ("vars", array.array("q", [-5])),
+    ("vars", np.array([0, 1, -1], dtype=np.int64)),
+    ("vars", np.array([-(2**63), 0], dtype=np.int64)),
+    ("coeffs", ReversedArray("d", [0.5, 0.25])),
+    ("vars", ReversedArray("q", [2, 0])),
     ("vars", memoryview(array.array("l", [1, 2]))),
     ("vars", np.array([0, 5], dtype=np.int64)),
     ("fs_vars", np.array([[0, 1], [2, 0]], dtype=np.int64)),

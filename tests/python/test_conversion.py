@@ -2,6 +2,7 @@
 
 import array
 import math
+import operator
 
 import numpy as np
 import pytest
@@ -38,6 +39,9 @@ REFUSALS = [
     (lambda m: m.get_var_value(1.0), TypeError, "'float' object cannot be interpreted as an integer", "var_id"),
     (lambda m: m.get_var_value("0"), TypeError, "'str' object cannot be interpreted as an integer", "var_id"),
     (lambda m: m.get_var_value(None), TypeError, "'NoneType' object cannot be interpreted as an integer", "var_id"),
+    (lambda m: m.get_var_value(var_id=-1), OverflowError, "can't convert negative int to unsigned", "var_id"),
+    (lambda m: m.get_var_value(**{"var_id": 1.0}), TypeError, "'float' object cannot be interpreted as an integer",
+     "var_id"),
     (lambda m: m.add_variables(-1), OverflowError, "can't convert negative int to unsigned", "n"),
     # 32-bit integer
     (lambda m: m.set_objective([0], [1.0], 0.0, 2**31), OverflowError,
@@ -190,24 +194,97 @@ def test_error_while_iterating_is_raised_as_is(model):
     assert raised.value.__notes__ == ["while processing 'vars'"]
 
 
-@pytest.mark.parametrize("mutation", ["shrink", "grow"])
-def test_list_mutated_by_an_items_float_converts_as_iteration_does(model, fake, mutation):
-    def coefficients():
-        values = [None, 1.0, 2.0]
+class FloatMethod:
+    """An item whose float conversion runs `run` first."""
 
-        class Mutator:
-            def __float__(self):
-                if mutation == "shrink":
-                    values.pop()
-                else:
-                    values.append(3.0)
-                return 0.5
+    def __init__(self, run):
+        self.run = run
 
-        values[0] = Mutator()
+    def __float__(self):
+        self.run()
+        return 0.5
+
+
+class IntWithFloat(int):
+    """An int subclass: float() calls its own __float__."""
+
+    def __new__(cls, run):
+        item = super().__new__(cls, 7)
+        item.run = run
+        return item
+
+    def __float__(self):
+        self.run()
+        return 0.5
+
+
+class IndexMethod:
+    """An item whose index conversion runs `run` first."""
+
+    def __init__(self, run):
+        self.run = run
+
+    def __index__(self):
+        self.run()
+        return 2
+
+
+class IntWithIndex(int):
+    """An int subclass: index conversion takes its int value and never calls __index__."""
+
+    def __new__(cls, run):
+        item = super().__new__(cls, 1)
+        item.run = run
+        return item
+
+    def __index__(self):
+        self.run()
+        return 2
+
+
+@pytest.mark.parametrize("mutation", ["shrink", "grow", "clear"])
+@pytest.mark.parametrize("position", [0, 1])
+@pytest.mark.parametrize(
+    ("parameter", "item_type"),
+    [("coeffs", FloatMethod), ("coeffs", IntWithFloat), ("vars", IndexMethod), ("vars", IntWithIndex)],
+)
+def test_list_changed_by_its_own_item_converts_as_iteration_does(model, fake, parameter, item_type, position, mutation):
+    def items():
+        values = [1, 2, 0]
+
+        def change():
+            if mutation == "shrink":
+                values.pop()
+            elif mutation == "grow":
+                values.append(3)
+            else:
+                values.clear()  # the list held the item's only reference
+
+        values[position] = item_type(change)
         return values
 
-    expected = [float(item) for item in coefficients()]  # what iterating gives
+    convert = float if parameter == "coeffs" else operator.index
+    expected = [convert(item) for item in items()]  # what iterating gives
     n = len(expected)
     model.add_variables(4)
-    model.add_constraint([0] * n, coefficients(), 0.0, "<", 1.0)
+    if parameter == "coeffs":
+        model.add_constraint([0] * n, items(), 0.0, "<", 1.0)
+        assert fake.calls_of("COPT_AddRows")[-1]["val"] == expected
+    else:
+        model.add_constraint(items(), [1.0] * n, 0.0, "<", 1.0)
+        assert fake.calls_of("COPT_AddRows")[-1]["idx"] == expected
+
+
+@pytest.mark.parametrize(
+    ("make", "expected"),
+    [
+        (lambda run: (1, FloatMethod(run), 2), [1.0, 0.5, 2.0]),
+        (lambda run: (IntWithFloat(run), True, 2.5), [0.5, 1.0, 2.5]),
+    ],
+)
+def test_tuple_items_that_run_code_convert_in_order(model, fake, make, expected):
+    ran = []
+    model.add_variables(3)
+    model.add_constraint([0, 1, 2], make(lambda: ran.append(True)), 0.0, "<", 1.0)
     assert fake.calls_of("COPT_AddRows")[-1]["val"] == expected
+    assert ran == [True]

@@ -6,43 +6,81 @@
 //   auto access = Access::exclusive(object->access, kModelTypeName);
 //   if (!access) return nullptr;          // the Python error is set
 //   ... change the object ...             // released on every path
+//
+// Every method call passes here, so the checks are inline and only the
+// refusals are out of line.
 #pragma once
 
 #include <cstdint>
 #include <optional>
+#include <utility>
 
 #include "py.hpp"
 
 namespace quorlix {
 
+// The calling thread, as the address of its thread control block: distinct for
+// every live thread, and read without a call.
+[[nodiscard]] inline std::uintptr_t current_thread() noexcept {
+    return reinterpret_cast<std::uintptr_t>(__builtin_thread_pointer());
+}
+
 struct AccessState {
-    unsigned long owner_thread;  // PyThread_get_thread_ident of the creator
+    std::uintptr_t owner_thread;  // current_thread() of the creator
     // 0: free; n > 0: n shared accesses; kExclusive: one exclusive access.
     std::intptr_t borrows;
+
+    static constexpr std::intptr_t kExclusive = -1;
 };
 
-[[nodiscard]] AccessState new_access_state() noexcept;
+[[nodiscard]] inline AccessState new_access_state() noexcept { return AccessState{current_thread(), 0}; }
+
+[[nodiscard]] inline bool on_owner_thread(const AccessState& state) noexcept {
+    return current_thread() == state.owner_thread;
+}
 
 // Raises the internal-failure exception "{type_name} is unsendable, but sent to
-// another thread" when called off the owner thread.
-[[nodiscard]] bool check_thread(const AccessState& state, const char* type_name) noexcept;
+// another thread"; returns false.
+[[gnu::cold]] bool raise_sent_to_another_thread(const char* type_name) noexcept;
 
-[[nodiscard]] bool on_owner_thread(const AccessState& state) noexcept;
+// Raises that exception when called off the owner thread.
+[[nodiscard]] inline bool check_thread(const AccessState& state, const char* type_name) noexcept {
+    return on_owner_thread(state) || raise_sent_to_another_thread(type_name);
+}
 
 class [[nodiscard]] Access {
 public:
     // Thread check, then access; on refusal a Python error is set and nothing is held.
-    static std::optional<Access> exclusive(AccessState& state, const char* type_name) noexcept;
-    static std::optional<Access> shared(AccessState& state, const char* type_name) noexcept;
+    static std::optional<Access> exclusive(AccessState& state, const char* type_name) noexcept {
+        if (!check_thread(state, type_name)) return std::nullopt;
+        if (state.borrows != 0) return refuse("Already borrowed");
+        state.borrows = AccessState::kExclusive;
+        return Access(state);
+    }
+    static std::optional<Access> shared(AccessState& state, const char* type_name) noexcept {
+        if (!check_thread(state, type_name)) return std::nullopt;
+        if (state.borrows == AccessState::kExclusive) return refuse("Already mutably borrowed");
+        ++state.borrows;
+        return Access(state);
+    }
 
-    Access(Access&& other) noexcept;
+    Access(Access&& other) noexcept : state_(std::exchange(other.state_, nullptr)) {}
     Access& operator=(Access&&) = delete;
     Access(const Access&) = delete;
     Access& operator=(const Access&) = delete;
-    ~Access();
+    ~Access() {
+        if (!state_) return;
+        if (state_->borrows == AccessState::kExclusive)
+            state_->borrows = 0;
+        else
+            --state_->borrows;
+    }
 
 private:
     explicit Access(AccessState& state) noexcept : state_(&state) {}
+    // RuntimeError with `message`; nothing is held.
+    [[gnu::cold]] static std::optional<Access> refuse(const char* message) noexcept;
+
     AccessState* state_;
 };
 

@@ -14,6 +14,7 @@
 #include <array>
 #include <cstddef>
 #include <span>
+#include <utility>
 
 #include "convert.hpp"
 #include "errors.hpp"
@@ -33,6 +34,14 @@ struct Signature {
 [[nodiscard]] bool bind_vectorcall(const Signature& signature, PyObject* const* args, Py_ssize_t nargs,
                                    PyObject* kwnames, PyObject** out);
 [[nodiscard]] bool bind_tuple(const Signature& signature, PyObject* args, PyObject* kwargs, PyObject** out);
+
+// Converts one argument by its parameter's kind; a refusal gets the parameter's note.
+template <class Out>
+[[nodiscard]] bool convert_parameter(const char* name, PyObject* object, Out&& out) {
+    if (from_python(object, out)) return true;
+    add_parameter_note(name);
+    return false;
+}
 
 template <std::size_t N>
 class BoundArgs {
@@ -57,9 +66,7 @@ public:
     // Converts parameter i by its kind; a refusal gets the parameter's note.
     template <class Out>
     [[nodiscard]] bool convert(std::size_t i, Out&& out) {
-        if (from_python(values_[i], out)) return true;
-        add_parameter_note(signature_.names[i]);
-        return false;
+        return convert_parameter(signature_.names[i], values_[i], std::forward<Out>(out));
     }
 
 private:

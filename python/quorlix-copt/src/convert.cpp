@@ -1,9 +1,11 @@
 #include "convert.hpp"
 
 #include <algorithm>
+#include <iterator>
 #include <limits>
 #include <new>
 #include <stdexcept>
+#include <type_traits>
 
 #include "errors.hpp"
 #include "sequence.hpp"
@@ -17,7 +19,7 @@ bool from_python(PyObject* object, double& out) noexcept {
     return true;
 }
 
-bool from_python(PyObject* object, std::uint64_t& out) noexcept {
+bool index_from_python(PyObject* object, std::uint64_t& out) noexcept {
     Ref index = PyLong_Check(object) ? Ref::borrow(object) : Ref(PyNumber_Index(object));
     if (!index) return false;
     const unsigned long long value = PyLong_AsUnsignedLongLong(index.get());
@@ -60,36 +62,52 @@ bool from_python(PyObject* object, std::string& out) {
 
 namespace {
 
-// Item kinds of list arguments: the scalar conversion of one item, and for the
-// numeric kinds how a typed buffer's values map to it.
+// Item kinds of list arguments: the scalar conversion of one item, which items
+// it takes without running Python code, and for the numeric kinds how a typed
+// buffer's values map to it.
 template <class T>
 struct ItemKind {
     using value_type = T;
     static constexpr bool kFromBuffer = false;
+    static bool inert(PyObject*) { return false; }
     static bool convert(PyObject* item, T& out) { return from_python(item, out); }
 };
 
 struct FloatItems : ItemKind<double> {
     static constexpr bool kFromBuffer = true;
-    static bool accepts(const NumericBuffer&) { return true; }
-    static double at(const NumericBuffer& buffer, std::size_t i) {
-        return buffer.data() == NumericBuffer::Data::Float64 ? buffer.float64(i)
-                                                             : static_cast<double>(buffer.int64(i));
+    static bool inert(PyObject* item) {
+        return Py_IS_TYPE(item, &PyFloat_Type) || Py_IS_TYPE(item, &PyLong_Type) || Py_IS_TYPE(item, &PyBool_Type);
+    }
+    // An int64 is cast, which rounds to nearest-even as float() of the int does.
+    template <class Sink>
+    static bool from_buffer(const NumericBuffer& buffer, Sink& sink) {
+        if (buffer.data() == NumericBuffer::Data::Float64)
+            sink.append(buffer.size(), [&](std::size_t i) { return buffer.float64(i); });
+        else
+            sink.append(buffer.size(), [&](std::size_t i) { return static_cast<double>(buffer.int64(i)); });
+        return true;
     }
 };
 
 struct IndexItems : ItemKind<std::uint64_t> {
     static constexpr bool kFromBuffer = true;
-    // Floats and negative integers are refused item by item on the generic path,
-    // which raises the very error iterating would.
-    static bool accepts(const NumericBuffer& buffer) {
+    static bool inert(PyObject* item) { return Py_IS_TYPE(item, &PyLong_Type) || Py_IS_TYPE(item, &PyBool_Type); }
+    // A float buffer, or an int64 one holding a negative value, takes the
+    // generic path, which raises the very error iterating would; the values
+    // copied meanwhile are taken back first.
+    template <class Sink>
+    static bool from_buffer(const NumericBuffer& buffer, Sink& sink) {
         if (buffer.data() != NumericBuffer::Data::Int64) return false;
-        for (std::size_t i = 0; i < buffer.size(); ++i)
-            if (buffer.int64(i) < 0) return false;
-        return true;
-    }
-    static std::uint64_t at(const NumericBuffer& buffer, std::size_t i) {
-        return static_cast<std::uint64_t>(buffer.int64(i));
+        const std::size_t base = sink.size();
+        std::int64_t signs = 0;
+        sink.append(buffer.size(), [&](std::size_t i) {
+            const std::int64_t value = buffer.int64(i);
+            signs |= value;
+            return static_cast<std::uint64_t>(value);
+        });
+        if (signs >= 0) return true;
+        sink.truncate(base);
+        return false;
     }
 };
 
@@ -105,30 +123,66 @@ void make_room(std::vector<T>& values, std::size_t extra) {
     }
 }
 
+// The values at(0), ..., at(n - 1) as iterators, so that a vector inserting
+// them counts them, sizes its storage once and constructs each value in place
+// (a resize would first zero it all). The values are made, not stored, so
+// dereferencing gives a value rather than a reference.
+template <class At>
+class Generated {
+public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = std::invoke_result_t<const At&, std::size_t>;
+    using difference_type = std::ptrdiff_t;
+    using pointer = void;
+    using reference = value_type;
+
+    Generated(const At& at, std::size_t i) : at_(&at), i_(i) {}
+    reference operator*() const { return (*at_)(i_); }
+    Generated& operator++() {
+        ++i_;
+        return *this;
+    }
+    Generated operator++(int) {
+        Generated old = *this;
+        ++i_;
+        return old;
+    }
+    bool operator==(const Generated& other) const { return i_ == other.i_; }
+
+private:
+    const At* at_;
+    std::size_t i_;
+};
+
+template <class T, class At>
+void append_generated(std::vector<T>& values, std::size_t n, const At& at) {
+    values.insert(values.end(), Generated<At>(at, 0), Generated<At>(at, n));
+}
+
 // Appends converted items to a vector.
 template <class T>
 struct AppendTo {
     std::vector<T>& values;
+    [[nodiscard]] std::size_t size() const { return values.size(); }
+    void truncate(std::size_t size) { values.resize(size); }
     void grow(std::size_t extra) { make_room(values, extra); }
     void push(T value) { values.push_back(std::move(value)); }
     template <class At>
-    void append(std::size_t n, At at) {
-        const std::size_t base = values.size();
-        values.resize(base + n);
-        for (std::size_t i = 0; i < n; ++i) values[base + i] = at(i);
+    void append(std::size_t n, const At& at) {
+        append_generated(values, n, at);
     }
 };
 
 // Appends indices as the variables of new terms.
 struct AppendTerms {
     std::vector<nax::LinearTerm>& terms;
+    [[nodiscard]] std::size_t size() const { return terms.size(); }
+    void truncate(std::size_t size) { terms.resize(size); }
     void grow(std::size_t extra) { make_room(terms, extra); }
     void push(std::uint64_t variable) { terms.push_back({variable, 0.0}); }
     template <class At>
-    void append(std::size_t n, At at) {
-        const std::size_t base = terms.size();
-        terms.resize(base + n);
-        for (std::size_t i = 0; i < n; ++i) terms[base + i] = {at(i), 0.0};
+    void append(std::size_t n, const At& at) {
+        append_generated(terms, n, [&](std::size_t i) { return nax::LinearTerm{at(i), 0.0}; });
     }
 };
 
@@ -137,13 +191,10 @@ bool convert_list(PyObject* object, Sink sink) {
     if (!check_list_argument(object)) return false;
     if constexpr (Kind::kFromBuffer) {
         NumericBuffer buffer;
-        if (buffer.open(object) && Kind::accepts(buffer)) {
-            sink.append(buffer.size(), [&](std::size_t i) { return Kind::at(buffer, i); });
-            return true;
-        }
+        if (buffer.open(object) && Kind::from_buffer(buffer, sink)) return true;
     }
     sink.grow(length_hint(object));
-    return for_each_item(object, [&](PyObject* item) {
+    return for_each_item(object, Kind::inert, [&](PyObject* item) {
         typename Kind::value_type value{};
         if (!Kind::convert(item, value)) return false;
         sink.push(std::move(value));

@@ -18,8 +18,18 @@ namespace quorlix {
 
 // float: whatever float() accepts; NaN and the infinities pass unchanged.
 [[nodiscard]] bool from_python(PyObject* object, double& out) noexcept;
-// index: an int (or __index__) from 0 to 2**64 - 1.
-[[nodiscard]] bool from_python(PyObject* object, std::uint64_t& out) noexcept;
+// index: an int (or __index__) from 0 to 2**64 - 1. index_from_python is the
+// general case, for any object.
+[[nodiscard]] bool index_from_python(PyObject* object, std::uint64_t& out) noexcept;
+[[nodiscard]] inline bool from_python(PyObject* object, std::uint64_t& out) noexcept {
+    // An exact int, by far the usual argument, is read in place; the interpreter
+    // raises its own OverflowError for a negative or too large one.
+    if (!Py_IS_TYPE(object, &PyLong_Type)) return index_from_python(object, out);
+    const unsigned long long value = PyLong_AsUnsignedLongLong(object);
+    if (value == static_cast<unsigned long long>(-1) && PyErr_Occurred()) return false;
+    out = value;
+    return true;
+}
 // 32-bit integer: an int (or __index__) from -2**31 to 2**31 - 1.
 [[nodiscard]] bool from_python(PyObject* object, std::int32_t& out) noexcept;
 // character: a str of exactly one code point.

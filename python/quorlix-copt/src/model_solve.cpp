@@ -96,12 +96,18 @@ PyObject* model_optimize(PyObject* self, PyObject*) noexcept {
 PyObject* model_get_var_value(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) noexcept {
     return guarded([&]() -> PyObject* {
         BoundArgs<1> bound(kGetVarValue);
-        if (!bound.bind(args, nargs, kwnames)) return nullptr;
+        // One positional argument, the call of a read-out loop, cannot fail to
+        // bind and is held by the caller for the call: it is used as it is.
+        PyObject* var_id = nargs == 1 && !kwnames ? args[0] : nullptr;
+        if (!var_id) {
+            if (!bound.bind(args, nargs, kwnames)) return nullptr;
+            var_id = bound[0];
+        }
         auto access = shared_access(self);
         if (!access) return nullptr;
-        std::uint64_t var_id = 0;
-        if (!bound.convert(0, var_id)) return nullptr;
-        return optional_float(optimizer(self).get_var_value(var_id));
+        std::uint64_t index = 0;
+        if (!convert_parameter(kGetVarValueNames[0], var_id, index)) return nullptr;
+        return optional_float(optimizer(self).get_var_value(index));
     });
 }
 

@@ -26,6 +26,26 @@ bool parse_format(const char* format, NumericBuffer::Data& data) {
     }
 }
 
+// array.array: a heap type, yet its buffer holds exactly what it iterates. An
+// array exists only once its module is loaded, so the type is looked up in the
+// loaded modules (importing would run import hooks) and kept once found; it must
+// be immutable, as only a type defined in C is.
+bool is_array_type(PyTypeObject* type) {
+    static PyObject* array_type = nullptr;
+    if (!array_type) {
+        Ref name(PyUnicode_InternFromString("array"));
+        Ref module(name ? PyImport_GetModule(name.get()) : nullptr);
+        Ref found(module ? PyObject_GetAttrString(module.get(), "array") : nullptr);
+        if (!found || !PyType_Check(found.get()) ||
+            !(PyType_GetFlags(reinterpret_cast<PyTypeObject*>(found.get())) & Py_TPFLAGS_IMMUTABLETYPE)) {
+            PyErr_Clear();
+            return false;
+        }
+        array_type = found.release();  // process-wide, like the module's classes
+    }
+    return reinterpret_cast<PyObject*>(type) == array_type;
+}
+
 }  // namespace
 
 bool check_list_argument(PyObject* object) noexcept {
@@ -51,9 +71,9 @@ NumericBuffer::~NumericBuffer() {
 }
 
 bool NumericBuffer::open(PyObject* object) noexcept {
-    // Only C types: a Python subclass may iterate differently from its buffer.
-    if (PyType_GetFlags(Py_TYPE(object)) & Py_TPFLAGS_HEAPTYPE) return false;
     if (!PyObject_CheckBuffer(object)) return false;
+    // Only C types: a Python subclass may iterate differently from its buffer.
+    if ((PyType_GetFlags(Py_TYPE(object)) & Py_TPFLAGS_HEAPTYPE) && !is_array_type(Py_TYPE(object))) return false;
     if (PyObject_GetBuffer(object, &view_, PyBUF_C_CONTIGUOUS | PyBUF_FORMAT) != 0) {
         PyErr_Clear();
         return false;

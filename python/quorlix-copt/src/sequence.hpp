@@ -1,12 +1,13 @@
 // Walking a list argument. The items are taken exactly as iterating the object
-// would give them; exact lists and tuples are read by index (the list's size is
-// re-read at every step, as its iterator does), and a C-contiguous 1-D buffer
-// of 8-byte floats or integers from a C type can be read in one typed pass.
+// would give them; exact lists and tuples are read by index, and a C-contiguous
+// 1-D buffer of 8-byte floats or integers from a C type or array.array can be
+// read in one typed pass.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #include "py.hpp"
 
@@ -20,23 +21,34 @@ namespace quorlix {
 // error of asking is discarded).
 [[nodiscard]] std::size_t length_hint(PyObject* object) noexcept;
 
-// Calls each(item) for the items in iteration order, holding a reference to the
-// item while it runs; stops at the first item for which each returns false.
-template <class Each>
-[[nodiscard]] bool for_each_item(PyObject* sequence, Each&& each) {
+// Calls each(item) for the items in iteration order, stopping at the first item
+// for which each returns false; the caller keeps the sequence alive.
+//
+// Exact lists and tuples are read by index. Where each(item) may run Python
+// code, the item is held while it runs and a list's size is re-read after it,
+// as the list's iterator would (the code may change the list). inert(item) names
+// the items that each takes without running any: those are used borrowed.
+template <class Inert, class Each>
+[[nodiscard]] bool for_each_item(PyObject* sequence, Inert&& inert, Each&& each) {
     if (PyList_CheckExact(sequence)) {
-        for (Py_ssize_t i = 0; i < PyList_Size(sequence); ++i) {
-            Ref item = Ref::borrow(PyList_GetItem(sequence, i));
-            if (!each(item.get())) return false;
+        Py_ssize_t size = PyList_Size(sequence);
+        for (Py_ssize_t i = 0; i < size; ++i) {
+            PyObject* item = PyList_GetItem(sequence, i);
+            if (inert(item)) {
+                if (!each(item)) return false;
+                continue;
+            }
+            Ref held = Ref::borrow(item);
+            if (!each(item)) return false;
+            size = PyList_Size(sequence);
         }
         return true;
     }
     if (PyTuple_CheckExact(sequence)) {
+        // A tuple cannot change and keeps its items for as long as it lives.
         const Py_ssize_t size = PyTuple_Size(sequence);
-        for (Py_ssize_t i = 0; i < size; ++i) {
-            Ref item = Ref::borrow(PyTuple_GetItem(sequence, i));
-            if (!each(item.get())) return false;
-        }
+        for (Py_ssize_t i = 0; i < size; ++i)
+            if (!each(PyTuple_GetItem(sequence, i))) return false;
         return true;
     }
     Ref iterator(PyObject_GetIter(sequence));
@@ -45,6 +57,12 @@ template <class Each>
         if (!each(item.get())) return false;
     }
     return !PyErr_Occurred();
+}
+
+// The same where any item may run Python code.
+template <class Each>
+[[nodiscard]] bool for_each_item(PyObject* sequence, Each&& each) {
+    return for_each_item(sequence, [](PyObject*) { return false; }, std::forward<Each>(each));
 }
 
 // The typed data of a buffer that iterates as Python floats or ints of the same
