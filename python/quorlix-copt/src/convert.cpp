@@ -188,10 +188,11 @@ struct AppendTerms {
 
 template <class Kind, class Sink>
 bool convert_list(PyObject* object, Sink sink) {
-    if (!check_list_argument(object)) return false;
+    const bool list_or_tuple = Py_IS_TYPE(object, &PyList_Type) || Py_IS_TYPE(object, &PyTuple_Type);
+    if (!list_or_tuple && !check_list_argument(object)) return false;
     if constexpr (Kind::kFromBuffer) {
         NumericBuffer buffer;
-        if (buffer.open(object) && Kind::from_buffer(buffer, sink)) return true;
+        if (!list_or_tuple && buffer.open(object) && Kind::from_buffer(buffer, sink)) return true;
     }
     sink.grow(length_hint(object));
     return for_each_item(object, Kind::inert, [&](PyObject* item) {
@@ -224,12 +225,33 @@ bool from_python(PyObject* object, TermVariables out) {
     return convert_list<IndexItems>(object, AppendTerms{out.terms});
 }
 
-bool from_python(PyObject* object, std::vector<std::vector<nax::LinearTerm>>& out) {
+namespace {
+
+// The number of items in the rows that are exact lists or tuples, to size a flat
+// buffer once instead of growing it by copies; other rows count as empty.
+std::size_t total_row_items(PyObject* rows) {
+    if (!Py_IS_TYPE(rows, &PyList_Type)) return 0;
+    std::size_t total = 0;
+    for (Py_ssize_t i = 0; i < PyList_Size(rows); ++i) {
+        PyObject* row = PyList_GetItem(rows, i);
+        if (Py_IS_TYPE(row, &PyList_Type))
+            total += static_cast<std::size_t>(PyList_Size(row));
+        else if (Py_IS_TYPE(row, &PyTuple_Type))
+            total += static_cast<std::size_t>(PyTuple_Size(row));
+    }
+    return total;
+}
+
+}  // namespace
+
+bool from_python(PyObject* object, BatchVariables out) {
     if (!check_list_argument(object)) return false;
-    make_room(out, length_hint(object));
+    make_room(out.ends, length_hint(object));
+    make_room(out.terms, total_row_items(object));
     return for_each_item(object, [&](PyObject* row) {
-        out.emplace_back();
-        return convert_list<IndexItems>(row, AppendTerms{out.back()});
+        if (!convert_list<IndexItems>(row, AppendTerms{out.terms})) return false;
+        out.ends.push_back(out.terms.size());
+        return true;
     });
 }
 

@@ -50,8 +50,14 @@ struct TermVariables {
 };
 [[nodiscard]] bool from_python(PyObject* object, TermVariables out);
 
-// A list of lists of indices, one term list per row.
-[[nodiscard]] bool from_python(PyObject* object, std::vector<std::vector<nax::LinearTerm>>& out);
+// A list of lists of indices read into the variables of one flat batch of
+// terms: row i's variables land in terms[ends[i-1], ends[i]), so a batch costs
+// no allocation per row. The coefficients are filled in later.
+struct BatchVariables {
+    std::vector<nax::LinearTerm>& terms;
+    std::vector<std::size_t>& ends;
+};
+[[nodiscard]] bool from_python(PyObject* object, BatchVariables out);
 
 // A list of lists of floats, kept flat: row i is values[ends[i-1], ends[i]).
 struct RaggedDoubles {

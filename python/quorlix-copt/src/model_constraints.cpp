@@ -80,29 +80,30 @@ PyObject* model_add_constraints(PyObject* self, PyObject* const* args, Py_ssize_
         if (!bound.bind(args, nargs, kwnames)) return nullptr;
         auto access = exclusive_access(self);
         if (!access) return nullptr;
-        std::vector<std::vector<nax::LinearTerm>> fs_vars;
+        nax::LinearFunctionBatch functions;
         RaggedDoubles fs_coeffs;
-        std::vector<double> fs_consts;
         std::vector<char32_t> senses;
         std::vector<double> rhss;
         std::optional<nax::NameList> names;
-        if (!bound.convert(0, fs_vars) || !bound.convert(1, fs_coeffs) || !bound.convert(2, fs_consts) ||
-            !bound.convert(3, senses) || !bound.convert(4, rhss) || !bound.convert(5, names))
+        if (!bound.convert(0, BatchVariables{functions.terms, functions.ends}) || !bound.convert(1, fs_coeffs) ||
+            !bound.convert(2, functions.constants) || !bound.convert(3, senses) || !bound.convert(4, rhss) ||
+            !bound.convert(5, names))
             return nullptr;
-        const std::size_t n = fs_vars.size();
+        const std::size_t n = functions.size();
         if (!ensure_py_len(fs_coeffs.rows(), n, "constraint coefficient rows") ||
-            !ensure_py_len(fs_consts.size(), n, "constraint constants") ||
+            !ensure_py_len(functions.constants.size(), n, "constraint constants") ||
             !ensure_py_len(senses.size(), n, "constraint senses") ||
             !ensure_py_len(rhss.size(), n, "constraint right-hand sides") ||
             (names && !ensure_py_len(names->size(), n, "constraint names")))
             return nullptr;
-        std::vector<nax::ScalarFunctionType> functions;
-        functions.reserve(n);
         for (std::size_t i = 0; i < n; ++i) {
-            if (!ensure_py_len(fs_coeffs.row_size(i), fs_vars[i].size(), "constraint coefficients")) return nullptr;
-            functions.emplace_back(linear_function(std::move(fs_vars[i]),
-                                                   fs_coeffs.values.data() + fs_coeffs.row_begin(i), fs_consts[i]));
+            const std::size_t begin = functions.begin_of(i);
+            if (!ensure_py_len(fs_coeffs.row_size(i), functions.ends[i] - begin, "constraint coefficients"))
+                return nullptr;
+            const double* coefficients = fs_coeffs.values.data() + fs_coeffs.row_begin(i);
+            for (std::size_t k = begin; k < functions.ends[i]; ++k) functions.terms[k].coefficient = *coefficients++;
         }
+        fs_coeffs = {};  // copied into the terms; freed before the adapter builds its rows
         std::vector<nax::ScalarSetType> sets;
         sets.reserve(n);
         for (std::size_t i = 0; i < n; ++i) {
@@ -110,7 +111,7 @@ PyObject* model_add_constraints(PyObject* self, PyObject* const* args, Py_ssize_
             if (!set) return nullptr;
             sets.push_back(*set);
         }
-        auto ids = optimizer(self).add_constraints(std::move(functions), std::move(sets), std::move(names));
+        auto ids = optimizer(self).add_linear_constraints(std::move(functions), std::move(sets), std::move(names));
         if (!ids) return to_py_runtime_error(std::move(ids.error()));
         return id_list(*ids);
     });
