@@ -40,11 +40,29 @@ std::optional<nax::ScalarSetType> scalar_set(char32_t sense, double rhs) {
     }
 }
 
-// Pairs the converted coefficients with the terms' variables, in order.
-nax::LinearFunction linear_function(std::vector<nax::LinearTerm> terms, const double* coefficients, double constant) {
-    for (std::size_t k = 0; k < terms.size(); ++k) terms[k].coefficient = coefficients[k];
-    return nax::LinearFunction{std::move(terms), constant};
-}
+// One linear function given as its first three parameters: variables,
+// coefficients and constant. Converted first, checked after the method's other
+// parameters are converted.
+class FlatFunction {
+public:
+    template <std::size_t N>
+    [[nodiscard]] bool convert(BoundArgs<N>& bound) {
+        return bound.convert(0, TermVariables{terms_}) && bound.convert(1, coefficients_) &&
+               bound.convert(2, constant_);
+    }
+
+    // The function, or ValueError "{label} has length ..." when the lists differ.
+    [[nodiscard]] std::optional<nax::LinearFunction> build(const char* label) && {
+        if (!ensure_py_len(coefficients_.size(), terms_.size(), label)) return std::nullopt;
+        for (std::size_t k = 0; k < terms_.size(); ++k) terms_[k].coefficient = coefficients_[k];
+        return nax::LinearFunction{std::move(terms_), constant_};
+    }
+
+private:
+    std::vector<nax::LinearTerm> terms_;
+    std::vector<double> coefficients_;
+    double constant_ = 0.0;
+};
 
 }  // namespace
 
@@ -54,20 +72,17 @@ PyObject* model_add_constraint(PyObject* self, PyObject* const* args, Py_ssize_t
         if (!bound.bind(args, nargs, kwnames)) return nullptr;
         auto access = exclusive_access(self);
         if (!access) return nullptr;
-        std::vector<nax::LinearTerm> terms;
-        std::vector<double> coeffs;
-        double constant = 0.0;
+        FlatFunction flat;
         char32_t sense = 0;
         double rhs = 0.0;
         std::optional<std::string> name;
-        if (!bound.convert(0, TermVariables{terms}) || !bound.convert(1, coeffs) || !bound.convert(2, constant) ||
-            !bound.convert(3, sense) || !bound.convert(4, rhs) || !bound.convert(5, name))
+        if (!flat.convert(bound) || !bound.convert(3, sense) || !bound.convert(4, rhs) || !bound.convert(5, name))
             return nullptr;
-        if (!ensure_py_len(coeffs.size(), terms.size(), "coefficients")) return nullptr;
-        nax::LinearFunction function = linear_function(std::move(terms), coeffs.data(), constant);
+        auto function = std::move(flat).build("coefficients");
+        if (!function) return nullptr;
         auto set = scalar_set(sense, rhs);
         if (!set) return nullptr;
-        auto id = optimizer(self).add_constraint(std::move(function), *set, std::move(name));
+        auto id = optimizer(self).add_constraint(std::move(*function), *set, std::move(name));
         if (!id) return to_py_runtime_error(std::move(id.error()));
         return PyLong_FromUnsignedLongLong(id->value);
     });
@@ -123,17 +138,13 @@ PyObject* model_set_objective(PyObject* self, PyObject* const* args, Py_ssize_t 
         if (!bound.bind(args, nargs, kwnames)) return nullptr;
         auto access = exclusive_access(self);
         if (!access) return nullptr;
-        std::vector<nax::LinearTerm> terms;
-        std::vector<double> coeffs;
-        double constant = 0.0;
+        FlatFunction flat;
         std::int32_t sense = 0;
-        if (!bound.convert(0, TermVariables{terms}) || !bound.convert(1, coeffs) || !bound.convert(2, constant) ||
-            !bound.convert(3, sense))
-            return nullptr;
-        if (!ensure_py_len(coeffs.size(), terms.size(), "objective coefficients")) return nullptr;
-        nax::LinearFunction function = linear_function(std::move(terms), coeffs.data(), constant);
+        if (!flat.convert(bound) || !bound.convert(3, sense)) return nullptr;
+        auto function = std::move(flat).build("objective coefficients");
+        if (!function) return nullptr;
         const auto objective_sense = sense == 1 ? nax::ObjectiveSense::Maximize : nax::ObjectiveSense::Minimize;
-        auto done = optimizer(self).set_objective(std::move(function), objective_sense);
+        auto done = optimizer(self).set_objective(std::move(*function), objective_sense);
         if (!done) return to_py_runtime_error(std::move(done.error()));
         Py_RETURN_NONE;
     });
