@@ -191,8 +191,11 @@ bool convert_list(PyObject* object, Sink sink) {
     const bool list_or_tuple = Py_IS_TYPE(object, &PyList_Type) || Py_IS_TYPE(object, &PyTuple_Type);
     if (!list_or_tuple && !check_list_argument(object)) return false;
     if constexpr (Kind::kFromBuffer) {
-        NumericBuffer buffer;
-        if (!list_or_tuple && buffer.open(object) && Kind::from_buffer(buffer, sink)) return true;
+        // Not even constructed for lists and tuples: this runs once per row of a batch.
+        if (!list_or_tuple) {
+            NumericBuffer buffer;
+            if (buffer.open(object) && Kind::from_buffer(buffer, sink)) return true;
+        }
     }
     sink.grow(length_hint(object));
     return for_each_item(object, Kind::inert, [&](PyObject* item) {
