@@ -4,7 +4,7 @@
 #include "errors.hpp"
 #include "library.hpp"
 #include "native_object.hpp"
-#include "type_spec.hpp"
+#include "heap_type.hpp"
 
 namespace quorlix {
 namespace {

@@ -4,7 +4,7 @@
 #include "env_type.hpp"
 #include "errors.hpp"
 #include "library.hpp"
-#include "type_spec.hpp"
+#include "heap_type.hpp"
 
 namespace quorlix {
 namespace {

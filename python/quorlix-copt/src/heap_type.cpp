@@ -1,4 +1,4 @@
-#include "type_spec.hpp"
+#include "heap_type.hpp"
 
 namespace quorlix {
 namespace {
