@@ -34,6 +34,16 @@ def test_directory_without_library_is_not_found(tmp_path):
     assert str(raised.value) == f"COPT native library was not found; checked {tmp_path}/lib/libcopt.so"
 
 
+@pytest.mark.parametrize("make", [Env, Model])
+def test_zero_character_in_dll_path_names_no_library(make, fake, fake_home):
+    # Read only up to the zero character, this path would name the double's library.
+    path = f"{fake_home}/lib/libcopt.so\0garbage"
+    with pytest.raises(RuntimeError) as raised:
+        make(dll_path=path)
+    assert str(raised.value) == f"COPT native library was not found; checked {path}/lib/libcopt.so"
+    assert fake.call_count("COPT_CreateEnv") == 0
+
+
 @pytest.mark.skipif(os.path.exists("/opt/copt80/lib/libcopt.so"), reason="a COPT library is installed in the default directory")
 @pytest.mark.parametrize("make", [Env, Model])
 def test_search_without_dll_path_lists_copt_home_then_the_default(make, tmp_path, monkeypatch):

@@ -34,6 +34,9 @@ std::expected<std::shared_ptr<const CoptApi>, CoptApiLoadError> CoptApi::New(std
     // The table exists before the library is opened, so its destructor owns the
     // handle from the moment dlopen returns it.
     std::shared_ptr<CoptApi> api(new CoptApi());
+    // dlopen would stop at a zero byte and open another file than the one named.
+    if (path.native().find('\0') != std::string::npos)
+        return std::unexpected(CoptApiLoadError{std::move(path), std::nullopt, LoaderError::DlopenFailed});
     api->library_ = dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL);
     if (api->library_ == nullptr) {
         const LoaderError source = dlerror() != nullptr ? LoaderError::DlopenFailed : LoaderError::DlopenFailedSilently;

@@ -45,7 +45,10 @@ bool names_library_file(const std::filesystem::path& path) {
     return last && ascii_iequal(*last, kLibraryFileName);
 }
 
+// A path with a zero byte names no file: the system would read it only up to
+// that byte, and so look at (and later open) another file than the one named.
 bool names_regular_file(const std::filesystem::path& path) {
+    if (path.native().find('\0') != std::string::npos) return false;
     std::error_code ignored;
     return std::filesystem::is_regular_file(path, ignored);
 }

@@ -82,6 +82,15 @@ TEST(CoptApiNew, MissingFileFailsToOpen) {
     EXPECT_EQ(api.error().display(), "failed to open COPT library /nonexistent/lib/libcopt.so: dlopen failed");
 }
 
+TEST(CoptApiNew, ZeroByteInThePathIsNotOpened) {
+    // Opened up to the zero byte, this would load the test double.
+    const std::string path = std::string(FAKECOPT_ROOT) + "/ok/lib/libcopt.so" + std::string("\0x", 2);
+    auto api = CoptApi::New(path);
+    ASSERT_FALSE(api);
+    EXPECT_FALSE(api.error().symbol);
+    EXPECT_EQ(api.error().source, LoaderError::DlopenFailed);
+}
+
 TEST(CoptApiLoadError, DisplaysEachSource) {
     const nax::copt::CoptApiLoadError silent{"/p/libcopt.so", std::nullopt, LoaderError::DlopenFailedSilently};
     EXPECT_EQ(silent.display(),

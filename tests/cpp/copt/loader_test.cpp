@@ -117,6 +117,18 @@ TEST_F(ResolveLibraryTest, DirectoryNamedLikeTheLibraryIsNoFile) {
     EXPECT_EQ(found.error().display(), not_found((root / "libcopt.so").string()));
 }
 
+TEST_F(ResolveLibraryTest, ZeroByteInThePathNamesNoFile) {
+    const fs::path file = touch("lib/libcopt.so");
+    // Read up to the zero byte, these would name the existing file.
+    for (const std::string tail : {std::string("\0", 1), std::string("\0garbage", 8)}) {
+        const fs::path explicit_path = file.string() + tail;
+        auto found = resolve_library(explicit_path);
+        ASSERT_FALSE(found) << "found " << found->string();
+        ASSERT_EQ(found.error().candidates.size(), 1u);
+        EXPECT_EQ(found.error().candidates[0], nax::copt::library_candidate(explicit_path));
+    }
+}
+
 TEST_F(ResolveLibraryTest, FollowsSymbolicLinks) {
     const fs::path target = touch("real/libcopt.so");
     fs::create_directories(root / "linked" / "lib");
