@@ -92,3 +92,27 @@ def test_copt_refusal_names_the_setter(model, fake, attr, value, fn, context):
     with pytest.raises(RuntimeError) as raised:
         model.set_optimizer_attr(attr, value)
     assert str(raised.value) == f"COPT error in {context}: code 3: unknown parameter"
+
+
+class _Interrupting:
+    """A value whose integer conversion is interrupted (as by Ctrl-C)."""
+
+    def __init__(self, exception):
+        self.exception = exception
+
+    def __index__(self):
+        raise self.exception
+
+
+@pytest.mark.parametrize("exception", [KeyboardInterrupt(), SystemExit(3)])
+def test_interrupt_while_converting_the_value_is_not_swallowed(model, fake, exception):
+    with pytest.raises(type(exception)):
+        model.set_optimizer_attr("Threads", _Interrupting(exception))
+    assert param_calls(fake) == []
+
+
+def test_failing_conversions_of_the_value_are_dropped(model, fake):
+    # An Exception from a failed try only moves on to the next kind.
+    with pytest.raises(TypeError, match="^COPT parameter value must be bool, int, or float$"):
+        model.set_optimizer_attr("Threads", _Interrupting(ValueError("no index")))
+    assert param_calls(fake) == []

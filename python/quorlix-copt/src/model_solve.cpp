@@ -45,6 +45,14 @@ bool is_numpy_bool(PyObject* object) {
     return has_utf8(module.get(), "numpy");
 }
 
+// Drops the error of a failed try. An exception that is not an Exception (a
+// KeyboardInterrupt, a SystemExit) is no verdict on the value: it stays raised.
+bool drop_try_error() {
+    if (PyErr_Occurred() && !PyErr_ExceptionMatches(PyExc_Exception)) return false;
+    PyErr_Clear();
+    return true;
+}
+
 // Booleans first, then 64-bit integers, then floats; the first kind that takes
 // the object decides the parameter's setter. The failed tries' errors are dropped.
 std::optional<nax::AttrValue> attr_value(PyObject* value) {
@@ -52,14 +60,14 @@ std::optional<nax::AttrValue> attr_value(PyObject* value) {
     if (is_numpy_bool(value)) {
         Ref truth(PyObject_CallMethod(value, "__bool__", nullptr));
         if (truth && PyBool_Check(truth.get())) return nax::AttrValue{truth.get() == Py_True};
-        PyErr_Clear();
+        if (!drop_try_error()) return std::nullopt;
     }
     const long long integer = PyLong_AsLongLong(value);
     if (!(integer == -1 && PyErr_Occurred())) return nax::AttrValue{static_cast<std::int64_t>(integer)};
-    PyErr_Clear();
+    if (!drop_try_error()) return std::nullopt;
     const double real = PyFloat_AsDouble(value);
     if (!(real == -1.0 && PyErr_Occurred())) return nax::AttrValue{real};
-    PyErr_Clear();
+    if (!drop_try_error()) return std::nullopt;
     PyErr_SetString(PyExc_TypeError, "COPT parameter value must be bool, int, or float");
     return std::nullopt;
 }
