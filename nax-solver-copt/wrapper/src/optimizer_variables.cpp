@@ -5,32 +5,12 @@
 #include "bounds.hpp"
 #include "nax/copt/c_string_array.hpp"
 #include "nax/copt/optimizer.hpp"
+#include "nax/copt/text.hpp"
 #include "nax/copt/utils.hpp"
 #include "nax/core/format.hpp"
 
 namespace nax::copt {
 namespace {
-
-// UTF-8 of one character for a message; a value that is no Unicode scalar
-// value (a surrogate, or beyond U+10FFFF) is shown as U+FFFD.
-void append_utf8(std::string& out, char32_t c) {
-    if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) c = 0xFFFD;
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
 
 Result<std::vector<char>> column_types(std::optional<VarTypeList> vtypes, std::uint64_t n) {
     if (!vtypes) return std::vector<char>(n, 'C');

@@ -1,7 +1,5 @@
 // Model.add_constraint, Model.add_constraints and Model.set_objective: linear
 // functions given as parallel index and coefficient lists plus a constant.
-#include <algorithm>
-
 #include "binder.hpp"
 #include "errors.hpp"
 #include "model_type.hpp"
