@@ -188,11 +188,10 @@ struct AppendTerms {
 
 template <class Kind, class Sink>
 bool convert_list(PyObject* object, Sink sink) {
-    const bool list_or_tuple = Py_IS_TYPE(object, &PyList_Type) || Py_IS_TYPE(object, &PyTuple_Type);
-    if (!list_or_tuple && !check_list_argument(object)) return false;
+    if (!check_list_argument(object)) return false;
     if constexpr (Kind::kFromBuffer) {
         // Not even constructed for lists and tuples: this runs once per row of a batch.
-        if (!list_or_tuple) {
+        if (!is_exact_list_or_tuple(object)) {
             NumericBuffer buffer;
             if (buffer.open(object) && Kind::from_buffer(buffer, sink)) return true;
         }

@@ -49,6 +49,7 @@ bool is_array_type(PyTypeObject* type) {
 }  // namespace
 
 bool check_list_argument(PyObject* object) noexcept {
+    if (is_exact_list_or_tuple(object)) return true;  // the common case, without calls
     if (PyUnicode_Check(object)) {
         PyErr_SetString(PyExc_TypeError, "a string cannot be converted into a list");
         return false;

@@ -13,6 +13,11 @@
 
 namespace quorlix {
 
+// Exact lists and tuples: sequences whose items are read by index, never buffers.
+[[nodiscard]] inline bool is_exact_list_or_tuple(PyObject* object) noexcept {
+    return Py_IS_TYPE(object, &PyList_Type) || Py_IS_TYPE(object, &PyTuple_Type);
+}
+
 // Refuses a str (or subclass) and any object that is not a sequence, with the
 // TypeErrors of list arguments.
 [[nodiscard]] bool check_list_argument(PyObject* object) noexcept;
