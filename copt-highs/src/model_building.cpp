@@ -47,21 +47,6 @@ Outcome<void> check_names(const char* kind, int first, int count, const char* co
     return {};
 }
 
-// HiGHS 1.15 takes names one at a time (passColName, which also updates its
-// name hash on every call). Writing a batch straight into the model's name
-// vector stores it in one pass; the hash is dropped, and HiGHS forms it again
-// from the vector when it next looks a name up.
-void store_names(std::vector<std::string>& stored, HighsNameHash& hash, int first, int count,
-                 const char* const* names) {
-    if (names == nullptr && stored.empty()) return;
-    stored.resize(static_cast<std::size_t>(first) + static_cast<std::size_t>(count));
-    if (names == nullptr) return;
-    for (int i = 0; i < count; ++i) stored[static_cast<std::size_t>(first + i)] = names[i];
-    hash.name2index.clear();
-}
-
-HighsLp& model_of(copt_prob_s& prob) { return const_cast<HighsLp&>(prob.highs.getLp()); }
-
 Failure highs_refused(const char* what) {
     return Failure{RetCode::solver_failure, std::string("HiGHS refused the ") + what};
 }
@@ -119,6 +104,7 @@ Outcome<void> add_columns(copt_prob_s& prob, int count, const double* objective,
         }
     }
     if (auto ok = check_names("column", first, count, names); !ok) return ok;
+    prob.col_names.reserve(count, names);
     auto block = make_sparse_block(prob, SparseShape{"column", "row", first, prob.num_rows}, count, begins, counts,
                                    rows, values);
     if (!block) return std::unexpected(std::move(block.error()));
@@ -132,8 +118,7 @@ Outcome<void> add_columns(copt_prob_s& prob, int count, const double* objective,
         prob.highs.deleteCols(first, last);
         return std::unexpected(highs_refused("column types"));
     }
-    HighsLp& lp = model_of(prob);
-    store_names(lp.col_names_, lp.col_hash_, first, count, names);
+    prob.col_names.append(count, names);
     prob.num_cols += count;
     prob.num_integer_cols += num_integer;
     return {};
@@ -180,6 +165,7 @@ Outcome<void> add_rows(copt_prob_s& prob, int count, const int* begins, const in
         uppers[static_cast<std::size_t>(i)] = to_highs_bound(up);
     }
     if (auto ok = check_names("row", first, count, names); !ok) return ok;
+    prob.row_names.reserve(count, names);
     auto block = make_sparse_block(prob, SparseShape{"row", "column", first, prob.num_cols}, count, begins, counts,
                                    cols, values);
     if (!block) return std::unexpected(std::move(block.error()));
@@ -187,8 +173,7 @@ Outcome<void> add_rows(copt_prob_s& prob, int count, const int* begins, const in
     if (prob.highs.addRows(count, lowers.data(), uppers.data(), block->num_nonzeros(), block->starts(),
                            block->indices(), block->values()) == HighsStatus::kError)
         return std::unexpected(highs_refused("rows"));
-    HighsLp& lp = model_of(prob);
-    store_names(lp.row_names_, lp.row_hash_, first, count, names);
+    prob.row_names.append(count, names);
     prob.num_rows += count;
     return {};
 }

@@ -2,7 +2,7 @@
 //
 // Every argument is checked before HiGHS is touched, so a refused call leaves
 // the problem as it was. A batch of columns or rows reaches HiGHS in one call,
-// names and integrality included.
+// integrality included; their names stay with the runtime (copt_prob_s).
 #pragma once
 
 #include "problem.hpp"

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Highs.h"
+#include "name_table.hpp"
 
 struct copt_env_s {
     static constexpr std::uint32_t kTag = 0x454e5651;  // "QVNE"
@@ -26,6 +27,10 @@ struct copt_prob_s {
     copt_prob_s& operator=(const copt_prob_s&) = delete;
 
     Highs highs;
+    // The names given to columns and rows live here, not in HiGHS: HiGHS takes
+    // names one at a time (rebuilding its name index on each) and refuses empty ones.
+    copt_highs::NameTable col_names;
+    copt_highs::NameTable row_names;
     int num_cols = 0;
     int num_rows = 0;
     int num_integer_cols = 0;

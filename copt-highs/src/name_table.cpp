@@ -1,0 +1,34 @@
+#include "name_table.hpp"
+
+#include <cstring>
+
+namespace copt_highs {
+
+void NameTable::reserve(int count, const char* const* names) {
+    if (names == nullptr) return;
+    std::size_t bytes = 0;
+    for (int i = 0; i < count; ++i) bytes += std::strlen(names[i]);
+    bytes_.reserve(bytes_.size() + bytes);
+    ends_.reserve(count_ + static_cast<std::size_t>(count));
+}
+
+void NameTable::append(int count, const char* const* names) noexcept {
+    if (names != nullptr) {
+        // The entries before this batch that had no names get empty ones.
+        ends_.resize(count_, bytes_.size());
+        for (int i = 0; i < count; ++i) {
+            const std::size_t length = std::strlen(names[i]);
+            bytes_.insert(bytes_.end(), names[i], names[i] + length);
+            ends_.push_back(bytes_.size());
+        }
+    }
+    count_ += static_cast<std::size_t>(count);
+}
+
+std::string_view NameTable::at(std::size_t index) const noexcept {
+    if (index >= ends_.size()) return {};
+    const std::size_t begin = index == 0 ? 0 : ends_[index - 1];
+    return {bytes_.data() + begin, ends_[index] - begin};
+}
+
+}  // namespace copt_highs
