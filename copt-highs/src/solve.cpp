@@ -28,12 +28,13 @@ bool some_row_excludes_zero(const copt_prob_s& prob) {
 
 // HiGHS keeps one worker pool per calling thread, sized by the first solve on
 // that thread, and refuses a later solve that asks for another number of
-// threads. The pool is rebuilt when that number changes; this runs between
-// solves on the thread, so no task of the pool is running.
+// threads. The pool is rebuilt when that number changes; resetting touches the
+// calling thread's pool only, and this runs between solves on that thread, so
+// no task of the pool is running.
 void fit_worker_pool(const copt_prob_s& prob) {
     thread_local int pool_threads = -1;  // the "threads" option the pool was built for; -1: no pool yet
     const int wanted = prob.highs.getOptions().threads;
-    if (pool_threads != -1 && pool_threads != wanted) Highs::resetGlobalScheduler(true);
+    if (pool_threads != -1 && pool_threads != wanted) Highs::resetThreadScheduler(true);
     pool_threads = wanted;
 }
 
@@ -54,6 +55,8 @@ Outcome<void> solve(copt_prob_s& prob) {
     std::fflush(stdout);
     const HighsModelStatus model_status = prob.highs.getModelStatus();
     prob.empty_model_infeasible = model_status == HighsModelStatus::kModelEmpty && some_row_excludes_zero(prob);
+    if (model_status == HighsModelStatus::kMemoryLimit)
+        return refuse(RetCode::out_of_memory, "HiGHS ran out of memory while solving");
     // An error that left no conclusion is a failed solve, not a status to report.
     if (status == HighsStatus::kError &&
         (model_status == HighsModelStatus::kNotset || model_status == HighsModelStatus::kModelError ||
@@ -91,6 +94,10 @@ int solve_status(const copt_prob_s& prob) noexcept {
 
 bool has_solution(const copt_prob_s& prob) noexcept {
     if (is_empty_model(prob)) return !prob.empty_model_infeasible;
+    // HiGHS may keep a feasible point of an unbounded model, but it is no
+    // solution: there is no optimum for it to stand for.
+    const HighsModelStatus status = prob.highs.getModelStatus();
+    if (status == HighsModelStatus::kUnbounded || status == HighsModelStatus::kUnboundedOrInfeasible) return false;
     const HighsInfo& info = prob.highs.getInfo();
     return info.valid && info.primal_solution_status == kSolutionStatusFeasible &&
            prob.highs.getSolution().value_valid;
