@@ -117,7 +117,7 @@ def test_retcode_message_is_cut_to_the_buffer_and_checks_its_arguments(prob):
 def test_banner_names_the_runtime_and_highs(lib):
     buffer = ctypes.create_string_buffer(200)
     assert lib.COPT_GetBanner(buffer, 200) == 0
-    assert buffer.value.decode().endswith("on HiGHS 1.15.1")
+    assert buffer.value.decode().endswith("on HiGHS 1.16.1")
     assert lib.COPT_GetBanner(None, 200) != 0
 
 
@@ -216,8 +216,8 @@ BAD_ROWS = [
                  "row entries are counted but the column index or value array is null", id="null-entries"),
     pytest.param({**ONE_ROW, "n": 1, "values": [1e300]}, INVALID_ARGUMENT, "beyond HiGHS's limit",
                  id="huge-coefficient"),
-    pytest.param({**ONE_ROW, "n": 1, "cols": [0, 0], "counts": [2], "values": [6e14, 6e14]}, INVALID_ARGUMENT,
-                 "row 1 has summed coefficient 1200000000000000 for column 0, beyond HiGHS's limit",
+    pytest.param({**ONE_ROW, "n": 1, "cols": [0, 0], "counts": [2], "values": [6e29, 6e29]}, INVALID_ARGUMENT,
+                 "row 1 has summed coefficient 1200000000000000000000000000000 for column 0, beyond HiGHS's limit",
                  id="repeated-entries-too-large"),
 ]
 

@@ -2,6 +2,7 @@
 
 from __future__ import annotations
 
+import math
 import os
 import random
 import subprocess
@@ -159,9 +160,46 @@ def unbounded_lp(m: Model) -> None:
 def test_infeasible_and_unbounded_models_get_their_codes(model, build, code):
     build(model)
     assert model.optimize() == code
-    if code == 2:
+    # Neither has a solution: an unbounded model's last point stands for no optimum.
+    assert model.get_objective_value() is None
+    assert model.get_var_value(0) is None
+
+
+def maximize_x(m: Model, *, ub: float = math.inf, row_rhs: float | None = None, cost: float = 1.0) -> None:
+    x = m.add_variable(ub=ub)
+    if row_rhs is not None:
+        m.add_constraint([x], [1.0], 0.0, "<", row_rhs)
+    m.set_objective([x], [cost], 0.0, 1)
+
+
+@pytest.mark.parametrize(
+    ("build", "code", "objective"),
+    [
+        pytest.param(lambda m: maximize_x(m, ub=1e25), 1, 1e25, id="column-bound"),
+        pytest.param(lambda m: maximize_x(m, row_rhs=1e20), 1, 1e20, id="row-bound"),
+        pytest.param(lambda m: maximize_x(m, ub=5.0, cost=1e20), 1, 5e20, id="cost"),
+        pytest.param(lambda m: maximize_x(m, ub=9.99e29), 1, 9.99e29, id="just-below-infinity"),
+        pytest.param(lambda m: maximize_x(m, ub=1e30), 3, None, id="column-bound-infinite"),
+        pytest.param(lambda m: maximize_x(m, row_rhs=1e30), 3, None, id="row-bound-infinite"),
+    ],
+)
+def test_values_below_1e30_are_finite_and_1e30_is_infinite(model, build, code, objective):
+    build(model)
+    assert model.optimize() == code
+    if objective is None:
         assert model.get_objective_value() is None
-        assert model.get_var_value(0) is None
+    else:
+        assert model.get_objective_value() == pytest.approx(objective, rel=1e-9)
+
+
+def test_matrix_coefficients_below_1e30_are_taken_and_1e30_is_refused(model):
+    x = model.add_variable()
+    assert model.add_constraint([x], [1e25], 0.0, "<", 1.0) == 0
+    with pytest.raises(RuntimeError, match="coefficient 1000000000000000000000000000000"):
+        model.add_constraint([x], [1e30], 0.0, "<", 1.0)
+    model.set_objective([x], [1.0], 0.0, 1)
+    assert model.optimize() == 1
+    assert model.get_var_value(x) == pytest.approx(1e-25, rel=1e-6)
 
 
 def hard_knapsack(seed: int = 7, items: int = 60, dimensions: int = 5) -> tuple[list[list[float]], list[float],
