@@ -13,6 +13,7 @@
 #include "problem.hpp"
 #include "return_codes.hpp"
 #include "solve.hpp"
+#include "solve_control.hpp"
 
 #define COPT_HIGHS_EXPORT extern "C" __attribute__((visibility("default")))
 #define COPT_HIGHS_TEXT(x) #x
@@ -38,6 +39,8 @@ COPT_HIGHS_EXPORT COPT_GetDblAttr_fn COPT_GetDblAttr;
 COPT_HIGHS_EXPORT COPT_Solve_fn COPT_Solve;
 COPT_HIGHS_EXPORT COPT_GetSolution_fn COPT_GetSolution;
 COPT_HIGHS_EXPORT COPT_GetLpSolution_fn COPT_GetLpSolution;
+COPT_HIGHS_EXPORT COPT_Interrupt_fn COPT_Interrupt;
+COPT_HIGHS_EXPORT COPT_SetLogCallback_fn COPT_SetLogCallback;
 
 namespace {
 
@@ -224,4 +227,16 @@ int COPT_GetLpSolution(copt_prob* prob, double* values, double* slack, double* r
     return with_problem(prob, [&](copt_prob_s& p) {
         return result(copt_highs::get_lp_solution(p, values, slack, row_dual, reduced_cost));
     });
+}
+
+int COPT_Interrupt(copt_prob* prob) {
+    return with_problem(prob, [](copt_prob_s& p) {
+        copt_highs::request_interrupt(p);
+        return 0;
+    });
+}
+
+int COPT_SetLogCallback(copt_prob* prob, COPT_LogCallback* logcb, void* userdata) {
+    return with_problem(prob,
+                        [&](copt_prob_s& p) { return result(copt_highs::set_log_callback(p, logcb, userdata)); });
 }

@@ -35,10 +35,15 @@ bool set_limit(copt_prob_s& prob, const std::string& option, double value) {
     return set_option(prob, option, value >= NAX_COPT_INFINITY ? kHighsInf : value);
 }
 
-const std::array<ParamSpec, 10> kParameters = {{
+const std::array<ParamSpec, 11> kParameters = {{
     {"Logging", ParamKind::integer, 0, 1, "output_flag (while solving)",
      [](copt_prob_s& prob, double value) {
          prob.logging = static_cast<int>(value);
+         return true;
+     }},
+    {"LogToConsole", ParamKind::integer, 0, 1, "log_to_console (while solving)",
+     [](copt_prob_s& prob, double value) {
+         prob.log_to_console = static_cast<int>(value);
          return true;
      }},
     {"TimeLimit", ParamKind::real, 0, kUnbounded, "time_limit",

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "nax/copt/entry_points.h"
+#include "solve_control.hpp"
 
 namespace {
 
@@ -23,4 +24,5 @@ copt_prob_s::copt_prob_s() {
     set_option(highs, "infinite_bound", NAX_COPT_INFINITY);
     set_option(highs, "infinite_cost", NAX_COPT_INFINITY);
     set_option(highs, "large_matrix_value", NAX_COPT_INFINITY);
+    copt_highs::install_highs_callback(*this);
 }

@@ -7,11 +7,15 @@
 // passed where a problem belongs) is refused instead of being used.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <mutex>
+#include <string>
 #include <vector>
 
 #include "Highs.h"
 #include "name_table.hpp"
+#include "nax/copt/entry_points.h"
 
 struct copt_env_s {
     static constexpr std::uint32_t kTag = 0x454e5651;  // "QVNE"
@@ -36,6 +40,16 @@ struct copt_prob_s {
     int num_integer_cols = 0;
     // "Logging": HiGHS writes its log only while a solve runs and this is 1.
     int logging = 1;
+    // "LogToConsole": the log also goes to standard output (else only to the log callback).
+    int log_to_console = 1;
+
+    // Set by COPT_Interrupt from any thread; read at HiGHS's interrupt checks.
+    std::atomic<bool> interrupt_requested{false};
+    // The COPT log callback and the text HiGHS logged after its last full line.
+    std::mutex log_mutex;
+    COPT_LogCallback* log_callback = nullptr;
+    void* log_userdata = nullptr;
+    std::string log_pending;
     double last_solve_seconds = 0.0;
     // HiGHS calls a model without columns "empty" and solved whatever its rows
     // say; the last solve records whether a row excludes 0 (then: infeasible).

@@ -1,5 +1,7 @@
 #include "solve.hpp"
 
+#include "solve_control.hpp"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -48,11 +50,14 @@ Outcome<void> solve(copt_prob_s& prob) {
     // HiGHS stays silent outside solves, so that building a model prints nothing.
     fit_worker_pool(prob);
     prob.highs.setOptionValue("output_flag", prob.logging == 1);
+    prob.highs.setOptionValue("log_to_console", prob.log_to_console == 1);
     const auto start = std::chrono::steady_clock::now();
     const HighsStatus status = prob.highs.run();
     prob.last_solve_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    clear_interrupt(prob);
     prob.highs.setOptionValue("output_flag", false);
     std::fflush(stdout);
+    flush_log(prob);
     const HighsModelStatus model_status = prob.highs.getModelStatus();
     prob.empty_model_infeasible = model_status == HighsModelStatus::kModelEmpty && some_row_excludes_zero(prob);
     if (model_status == HighsModelStatus::kMemoryLimit)

@@ -10,6 +10,7 @@ import quorlix_highs
 
 c_double_p = ctypes.POINTER(ctypes.c_double)
 c_int_p = ctypes.POINTER(ctypes.c_int)
+LOG_CALLBACK = ctypes.CFUNCTYPE(None, ctypes.c_char_p, ctypes.c_void_p)
 
 # Argument types of each entry point, written from our own declarations.
 _SIGNATURES: dict[str, list[object]] = {
@@ -34,6 +35,8 @@ _SIGNATURES: dict[str, list[object]] = {
     "COPT_Solve": [ctypes.c_void_p],
     "COPT_GetSolution": [ctypes.c_void_p, c_double_p],
     "COPT_GetLpSolution": [ctypes.c_void_p, c_double_p, c_double_p, c_double_p, c_double_p],
+    "COPT_Interrupt": [ctypes.c_void_p],
+    "COPT_SetLogCallback": [ctypes.c_void_p, LOG_CALLBACK, ctypes.c_void_p],
 }
 
 

@@ -54,6 +54,23 @@ typedef int COPT_GetSolution_fn(copt_prob* prob, double* values);
 typedef int COPT_GetLpSolution_fn(copt_prob* prob, double* values, double* slack, double* row_dual,
                                   double* reduced_cost);
 
+/* Optional entry points: a library may leave any of them out. */
+/* Asks a running (or the next) COPT_Solve of `prob` to stop; safe from any thread. */
+typedef int COPT_Interrupt_fn(copt_prob* prob);
+/* `logcb` receives each line of the solver's log, without its line end; null removes it. */
+typedef void COPT_LogCallback(char* msg, void* userdata);
+typedef int COPT_SetLogCallback_fn(copt_prob* prob, COPT_LogCallback* logcb, void* userdata);
+typedef int COPT_SetColLower_fn(copt_prob* prob, int num, const int* list, const double* lower);
+typedef int COPT_SetColUpper_fn(copt_prob* prob, int num, const int* list, const double* upper);
+typedef int COPT_SetColType_fn(copt_prob* prob, int num, const int* list, const char* type);
+typedef int COPT_SetRowLower_fn(copt_prob* prob, int num, const int* list, const double* lower);
+typedef int COPT_SetRowUpper_fn(copt_prob* prob, int num, const int* list, const double* upper);
+/* The column comes first. */
+typedef int COPT_SetElem_fn(copt_prob* prob, int iCol, int iRow, double newElem);
+typedef int COPT_AddMipStart_fn(copt_prob* prob, int num, const int* list, double* colVal);
+typedef int COPT_WriteMps_fn(copt_prob* prob, const char* mpsfilename);
+typedef int COPT_WriteLp_fn(copt_prob* prob, const char* lpfilename);
+
 /* The entry points in the order the loader resolves them. */
 #define NAX_COPT_ENTRY_POINTS(X)                                                                    \
     X(COPT_GetBanner)                                                                               \

@@ -1,0 +1,71 @@
+#include "solve_control.hpp"
+
+#include <string>
+#include <string_view>
+
+namespace copt_highs {
+namespace {
+
+bool is_interrupt_check(int type) {
+    return type == kCallbackSimplexInterrupt || type == kCallbackIpmInterrupt || type == kCallbackMipInterrupt ||
+           type == kCallbackQpInterrupt || type == kCallbackPdlpInterrupt;
+}
+
+// Sends every complete line of the pending text to the callback, without its line end.
+void emit_lines(copt_prob_s& prob) {
+    std::size_t begin = 0;
+    for (std::size_t end; (end = prob.log_pending.find('\n', begin)) != std::string::npos; begin = end + 1) {
+        std::string line = prob.log_pending.substr(begin, end - begin);
+        prob.log_callback(line.data(), prob.log_userdata);
+    }
+    prob.log_pending.erase(0, begin);
+}
+
+void on_highs_callback(int type, const std::string& message, const HighsCallbackOutput*, HighsCallbackInput* in,
+                       void* user) {
+    auto& prob = *static_cast<copt_prob_s*>(user);
+    if (is_interrupt_check(type)) {
+        if (in != nullptr && prob.interrupt_requested.load(std::memory_order_relaxed)) in->user_interrupt = true;
+        return;
+    }
+    if (type != kCallbackLogging) return;
+    // HiGHS may log from its worker threads; the lines must not interleave.
+    std::lock_guard lock(prob.log_mutex);
+    if (prob.log_callback == nullptr) return;
+    prob.log_pending += message;
+    emit_lines(prob);
+}
+
+constexpr int kInterruptChecks[] = {kCallbackSimplexInterrupt, kCallbackIpmInterrupt, kCallbackMipInterrupt,
+                                    kCallbackQpInterrupt, kCallbackPdlpInterrupt};
+
+}  // namespace
+
+void install_highs_callback(copt_prob_s& prob) {
+    prob.highs.setCallback(on_highs_callback, &prob);
+    for (int type : kInterruptChecks) prob.highs.startCallback(type);
+}
+
+void request_interrupt(copt_prob_s& prob) noexcept { prob.interrupt_requested.store(true); }
+
+void clear_interrupt(copt_prob_s& prob) noexcept { prob.interrupt_requested.store(false); }
+
+Outcome<void> set_log_callback(copt_prob_s& prob, COPT_LogCallback* callback, void* userdata) {
+    std::lock_guard lock(prob.log_mutex);
+    const HighsStatus status =
+        callback != nullptr ? prob.highs.startCallback(kCallbackLogging) : prob.highs.stopCallback(kCallbackLogging);
+    if (status == HighsStatus::kError) return refuse(RetCode::solver_failure, "HiGHS refused the log callback");
+    prob.log_callback = callback;
+    prob.log_userdata = userdata;
+    prob.log_pending.clear();
+    return {};
+}
+
+void flush_log(copt_prob_s& prob) {
+    std::lock_guard lock(prob.log_mutex);
+    if (prob.log_callback == nullptr || prob.log_pending.empty()) return;
+    prob.log_pending += '\n';
+    emit_lines(prob);
+}
+
+}  // namespace copt_highs

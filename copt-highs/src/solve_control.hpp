@@ -1,0 +1,32 @@
+// Control of a running solve: interrupting it and receiving its log.
+//
+// Each problem's HiGHS instance has one callback, installed when the problem is
+// created, that serves both: at HiGHS's interrupt checks (simplex, IPM, MIP,
+// PDLP) it reports whether COPT_Interrupt was called, and for each piece of
+// HiGHS's log it cuts the text into lines for the COPT log callback.
+#pragma once
+
+#include "nax/copt/entry_points.h"
+#include "problem.hpp"
+#include "return_codes.hpp"
+
+namespace copt_highs {
+
+// Installs the callback on a new problem's HiGHS instance.
+void install_highs_callback(copt_prob_s& prob);
+
+// COPT_Interrupt: the running solve, or the next one if none runs, stops at
+// HiGHS's next interrupt check. Safe from any thread and from a signal's
+// waiting thread: it only sets a flag.
+void request_interrupt(copt_prob_s& prob) noexcept;
+
+// Called when a solve returns: a request made during it is spent.
+void clear_interrupt(copt_prob_s& prob) noexcept;
+
+// COPT_SetLogCallback: a null function removes the callback.
+[[nodiscard]] Outcome<void> set_log_callback(copt_prob_s& prob, COPT_LogCallback* callback, void* userdata);
+
+// Hands a last line without its line end to the log callback; run after a solve.
+void flush_log(copt_prob_s& prob);
+
+}  // namespace copt_highs

@@ -1,0 +1,116 @@
+"""The HiGHS runtime's solve control through its entry points: COPT_Interrupt stops a running solve
+from another thread, and COPT_SetLogCallback receives the solve's log line by line."""
+
+from __future__ import annotations
+
+import ctypes
+import random
+import threading
+import time
+
+import pytest
+
+from runtime_support import LOG_CALLBACK, Problem, load_runtime
+
+INTERRUPTED = 10
+
+
+@pytest.fixture(scope="module")
+def lib() -> ctypes.CDLL:
+    return load_runtime()
+
+
+@pytest.fixture
+def prob(lib):
+    problem = Problem(lib)
+    yield problem
+    problem.close()
+
+
+def quiet(prob: Problem) -> Problem:
+    assert prob.lib.COPT_SetIntParam(prob.handle, b"Logging", 0) == 0
+    return prob
+
+
+def hard_knapsack(prob: Problem, items: int = 60, dimensions: int = 5) -> None:
+    """A multi-dimensional 0-1 knapsack that HiGHS needs many seconds to prove optimal."""
+    rng = random.Random(7)
+    weights = [[float(rng.randint(1, 1000)) for _ in range(items)] for _ in range(dimensions)]
+    profits = [sum(row[j] for row in weights) / dimensions + rng.randint(0, 100) for j in range(items)]
+    assert prob.add_cols([0.0] * items, [1.0] * items, types="B" * items) == 0
+    assert prob.add_rows([list(enumerate(row)) for row in weights], [-1e30] * dimensions,
+                         [sum(row) / 2 for row in weights]) == 0
+    prob.set_objective(profits, -1)
+
+
+def small_lp(prob: Problem) -> None:
+    """max x + y with x + 2y <= 4, 3x + y <= 6: optimum 2.8."""
+    assert prob.add_cols([0.0, 0.0], [1e30, 1e30]) == 0
+    assert prob.add_rows([[(0, 1.0), (1, 2.0)], [(0, 3.0), (1, 1.0)]], [-1e30, -1e30], [4.0, 6.0]) == 0
+    prob.set_objective([1.0, 1.0], -1)
+
+
+def test_interrupt_from_another_thread_stops_the_solve_with_status_10_and_its_incumbent(prob):
+    hard_knapsack(quiet(prob))
+    timer = threading.Timer(0.5, lambda: prob.lib.COPT_Interrupt(prob.handle))
+    start = time.monotonic()
+    timer.start()
+    status = prob.solve()
+    elapsed = time.monotonic() - start
+    timer.join()
+    assert status == INTERRUPTED
+    assert elapsed < 5.0  # the solve alone takes far longer
+    assert prob.int_attr("HasSol") == 1  # HiGHS finds packings at once; the best is kept
+    assert all(v in (0.0, 1.0) or abs(v - round(v)) < 1e-6 for v in prob.solution())
+
+
+def test_an_interrupt_is_spent_by_the_solve_it_stopped(prob):
+    small_lp(quiet(prob))
+    assert prob.lib.COPT_Interrupt(prob.handle) == 0  # before the solve: it stops at its first check
+    prob.solve()
+    assert prob.solve() == 1  # the next solve runs to its end
+    assert prob.dbl_attr("ObjVal") == pytest.approx(2.8)
+
+
+def test_interrupt_checks_its_handle(lib, prob):
+    assert lib.COPT_Interrupt(None) == 2
+    env = ctypes.c_void_p()
+    assert lib.COPT_CreateEnv(ctypes.byref(env)) == 0
+    assert lib.COPT_Interrupt(env) == 3  # an environment is no problem
+    assert lib.COPT_DeleteEnv(ctypes.byref(env)) == 0
+
+
+@pytest.mark.parametrize("to_console", [0, 1])
+def test_log_callback_receives_each_line_and_the_console_only_when_asked(prob, capfd, to_console):
+    lines: list[bytes] = []
+    callback = LOG_CALLBACK(lambda message, _: lines.append(message))
+    assert prob.lib.COPT_SetLogCallback(prob.handle, callback, None) == 0
+    assert prob.lib.COPT_SetIntParam(prob.handle, b"LogToConsole", to_console) == 0
+    small_lp(prob)
+    assert prob.solve() == 1
+    console = capfd.readouterr().out
+    assert any(b"HiGHS" in line for line in lines)
+    assert all(b"\n" not in line for line in lines)
+    assert any(line.startswith(b"Objective value") for line in lines)
+    if to_console:
+        assert "Objective value" in console
+    else:
+        assert console == ""
+
+
+def test_log_callback_is_silent_without_logging_and_removed_by_null(prob, capfd):
+    lines: list[bytes] = []
+    callback = LOG_CALLBACK(lambda message, _: lines.append(message))
+    assert prob.lib.COPT_SetLogCallback(prob.handle, callback, None) == 0
+    small_lp(quiet(prob))
+    assert prob.solve() == 1
+    assert lines == []
+    assert prob.lib.COPT_SetIntParam(prob.handle, b"Logging", 1) == 0
+    assert prob.lib.COPT_SetLogCallback(prob.handle, LOG_CALLBACK(), None) == 0
+    assert prob.solve() == 1
+    assert lines == []
+    assert "HiGHS" in capfd.readouterr().out  # back on the console
+
+
+def test_log_callback_checks_its_handle(lib):
+    assert lib.COPT_SetLogCallback(None, LOG_CALLBACK(), None) == 2
