@@ -1,5 +1,6 @@
 """Objects are bound to the thread that created them."""
 
+import gc
 import sys
 import threading
 
@@ -81,3 +82,17 @@ def test_object_dropped_on_another_thread_is_reported_and_not_released(fake, fak
     assert str(reports[0].exc_value) == f"{type_name} is unsendable, but is being dropped on another thread"
     assert live(fake) == allocated  # the native objects stay allocated
     assert not any(line.startswith("delete") for line in fake.lifecycle())
+
+
+def test_model_of_a_thread_that_ended_is_refused_on_every_later_thread(fake_home, monkeypatch):
+    # A new thread often takes over the stack, and so the thread address, of one that ended.
+    monkeypatch.setattr(sys, "unraisablehook", lambda report: None)  # the model is dropped off its thread
+    made = []
+    assert run_in_thread(lambda: made.append(Model(dll_path=fake_home))) is None
+    for _ in range(8):
+        error = run_in_thread(made[0].get_objective_value)
+        assert type(error).__name__ == "InternalFailure"
+        assert "quorlix_copt::model::Model is unsendable, but sent to another thread" in str(error)
+    del error
+    made.clear()
+    gc.collect()  # dropped while the report is silenced

@@ -19,14 +19,22 @@
 
 namespace quorlix {
 
-// The calling thread, as the address of its thread control block: distinct for
-// every live thread, and read without a call.
-[[nodiscard]] inline std::uintptr_t current_thread() noexcept {
-    return reinterpret_cast<std::uintptr_t>(__builtin_thread_pointer());
+// The calling thread's number in this process, 0 until it is first asked for.
+// Initial-exec, so that reading it is one load without a call. A thread's
+// address would not do: a new thread may reuse the address of one that ended.
+extern __thread std::uint64_t tls_thread_number __attribute__((tls_model("initial-exec")));
+
+// Gives the calling thread the next number (never 0, never reused) and returns it.
+[[gnu::cold]] std::uint64_t number_this_thread() noexcept;
+
+// The calling thread: a number no other thread of the process ever has.
+[[nodiscard]] inline std::uint64_t current_thread() noexcept {
+    const std::uint64_t number = tls_thread_number;
+    return number != 0 ? number : number_this_thread();
 }
 
 struct AccessState {
-    std::uintptr_t owner_thread;  // current_thread() of the creator
+    std::uint64_t owner_thread;  // current_thread() of the creator
     // 0: free; n > 0: n shared accesses; kExclusive: one exclusive access.
     std::intptr_t borrows;
 
