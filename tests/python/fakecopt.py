@@ -75,6 +75,14 @@ class FakeCopt:
         array = (ctypes.c_double * len(values))(*values)
         self._lib.fakecopt_set_solution(array, len(values))
 
+    def set_log_lines(self, lines: Sequence[str]) -> None:
+        """What COPT_Solve hands to a problem's log callback, one call per line."""
+        self._lib.fakecopt_set_log_lines("\n".join(lines).encode())
+
+    def set_solve_seconds(self, seconds: float) -> None:
+        """How long COPT_Solve runs unless COPT_Interrupt stops it first."""
+        self._lib.fakecopt_set_solve_seconds(seconds)
+
     def live_envs(self) -> int:
         return int(self._lib.fakecopt_live_envs())
 
@@ -108,6 +116,8 @@ _SIGNATURES = [
     ("set_int_attr", None, [ctypes.c_char_p, ctypes.c_int]),
     ("set_dbl_attr", None, [ctypes.c_char_p, ctypes.c_double]),
     ("set_solution", None, [ctypes.POINTER(ctypes.c_double), ctypes.c_int]),
+    ("set_log_lines", None, [ctypes.c_char_p]),
+    ("set_solve_seconds", None, [ctypes.c_double]),
     ("live_envs", ctypes.c_int, []),
     ("live_probs", ctypes.c_int, []),
     ("lifecycle_json", ctypes.c_char_p, []),

@@ -1,5 +1,7 @@
 // The control functions that tests call on the loaded double.
+#include <algorithm>
 #include <new>
+#include <string_view>
 
 #include "json_writer.hpp"
 #include "state.hpp"
@@ -140,6 +142,33 @@ void fakecopt_set_int_attr(const char* name, int value) {
 void fakecopt_set_dbl_attr(const char* name, double value) {
     if (name == nullptr) return;
     guarded([&] { LockedState()->dbl_attrs[name] = value; return true; }, false);
+}
+
+void fakecopt_set_log_lines(const char* lines) {
+    guarded(
+        [&] {
+            LockedState state;
+            state->log_lines.clear();
+            if (lines == nullptr) return true;
+            std::string_view text(lines);
+            for (std::size_t begin = 0; begin < text.size();) {
+                const std::size_t end = std::min(text.find('\n', begin), text.size());
+                state->log_lines.emplace_back(text.substr(begin, end - begin));
+                begin = end + 1;
+            }
+            return true;
+        },
+        false);
+}
+
+void fakecopt_set_solve_seconds(double seconds) {
+    guarded(
+        [&] {
+            LockedState state;
+            state->solve_seconds = seconds > 0.0 ? seconds : 0.0;
+            return true;
+        },
+        false);
 }
 
 void fakecopt_set_solution(const double* values, int n) {

@@ -3,10 +3,14 @@
 // failure without touching any state, and refuses bad input with a code
 // instead of crashing.
 //
-// Variants leave entry points out (FAKECOPT_WITHOUT_<name>) or export one that
-// dlsym resolves to a null address (FAKECOPT_NULL_<name>); see CMakeLists.txt.
+// Variants leave entry points out (FAKECOPT_WITHOUT_<name>), export one that
+// dlsym resolves to a null address (FAKECOPT_NULL_<name>), or add the optional
+// entry points (FAKECOPT_WITH_OPTIONAL); see CMakeLists.txt.
 #include <algorithm>
+#include <chrono>
 #include <optional>
+#include <string>
+#include <thread>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -18,6 +22,10 @@
 extern "C" {
 #define FAKECOPT_DECLARE(name) name##_fn name;
 NAX_COPT_ENTRY_POINTS(FAKECOPT_DECLARE)
+#ifdef FAKECOPT_WITH_OPTIONAL
+FAKECOPT_DECLARE(COPT_Interrupt)
+FAKECOPT_DECLARE(COPT_SetLogCallback)
+#endif
 #undef FAKECOPT_DECLARE
 }
 #pragma GCC visibility pop
@@ -210,7 +218,7 @@ int set_param(const char* fn, copt_prob* prob, const char* name, Value value, St
 }
 
 // The calls that take only a problem and change nothing in the double.
-int problem_only(const char* fn, copt_prob* prob) {
+[[maybe_unused]] int problem_only(const char* fn, copt_prob* prob) {
     return guarded([&] {
         Call call(fn);
         call.handle("prob", prob);
@@ -499,7 +507,38 @@ int COPT_GetDblAttr(copt_prob* prob, const char* name, double* value) {
     return get_attr("COPT_GetDblAttr", prob, name, value, dbl_attr);
 }
 
-int COPT_Solve(copt_prob* prob) { return problem_only("COPT_Solve", prob); }
+// Beside its record, the solve hands the scripted log lines to the problem's
+// log callback and runs its scripted time, both after the lock is released.
+int COPT_Solve(copt_prob* prob) {
+    COPT_LogCallback* log_callback = nullptr;
+    void* log_userdata = nullptr;
+    std::vector<std::string> lines;
+    double seconds = 0.0;
+    const int rc = guarded([&] {
+        Call call("COPT_Solve");
+        call.handle("prob", prob);
+        if (const auto code = call.scripted()) return call.finish(*code);
+        if (!call.state().is_live(prob)) return call.finish(kInvalidHandle);
+        log_callback = prob->log_callback;
+        log_userdata = prob->log_userdata;
+        if (log_callback != nullptr) lines = call.state().log_lines;
+        seconds = call.state().solve_seconds;
+        return call.finish(0);
+    });
+    if (rc != 0) return rc;
+    for (std::string& line : lines) log_callback(line.data(), log_userdata);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < deadline) {
+        {
+            LockedState state;
+            if (!state->is_live(prob) || prob->interrupt_requested) break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    LockedState state;
+    if (state->is_live(prob)) prob->interrupt_requested = false;  // spent by this solve
+    return 0;
+}
 
 #ifndef FAKECOPT_WITHOUT_COPT_GetSolution
 int COPT_GetSolution(copt_prob* prob, double* values) {
@@ -535,3 +574,29 @@ int COPT_GetLpSolution(copt_prob* prob, double* values, double* slack, double* r
         return call.finish(0);
     });
 }
+
+#ifdef FAKECOPT_WITH_OPTIONAL
+int COPT_Interrupt(copt_prob* prob) {
+    return guarded([&] {
+        Call call("COPT_Interrupt");
+        call.handle("prob", prob);
+        if (const auto code = call.scripted()) return call.finish(*code);
+        if (!call.state().is_live(prob)) return call.finish(kInvalidHandle);
+        prob->interrupt_requested = true;
+        return call.finish(0);
+    });
+}
+
+int COPT_SetLogCallback(copt_prob* prob, COPT_LogCallback* logcb, void* userdata) {
+    return guarded([&] {
+        Call call("COPT_SetLogCallback");
+        call.handle("prob", prob);
+        call.field("logcb_null").boolean(logcb == nullptr);
+        if (const auto code = call.scripted()) return call.finish(*code);
+        if (!call.state().is_live(prob)) return call.finish(kInvalidHandle);
+        prob->log_callback = logcb;
+        prob->log_userdata = userdata;
+        return call.finish(0);
+    });
+}
+#endif

@@ -31,6 +31,8 @@ void State::reset() {
     int_attrs = {{"Status", 1}, {"HasSol", 1}, {"IsMIP", 0}};
     dbl_attrs = {{"ObjVal", 0.0}};
     solution.clear();
+    log_lines.clear();
+    solve_seconds = 0.0;
     next_env = 1;
     next_prob = 1;
     text.clear();

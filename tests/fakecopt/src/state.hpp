@@ -41,6 +41,10 @@ struct copt_prob_s {
     int obj_sense = 1;
     std::map<std::string, int> int_params;
     std::map<std::string, double> dbl_params;
+    // Optional entry points: the log callback, and an interrupt not yet spent by a solve.
+    COPT_LogCallback* log_callback = nullptr;
+    void* log_userdata = nullptr;
+    bool interrupt_requested = false;
 };
 
 namespace fakecopt {
@@ -64,6 +68,10 @@ struct State {
     std::map<std::string, int> int_attrs;
     std::map<std::string, double> dbl_attrs;
     std::vector<double> solution;
+    // What COPT_Solve hands to a problem's log callback, one line per call.
+    std::vector<std::string> log_lines;
+    // How long COPT_Solve runs unless it is interrupted.
+    double solve_seconds = 0.0;
     int next_env = 1;
     int next_prob = 1;
     // Live handles in creation order; the double owns them until the caller deletes them.

@@ -51,6 +51,13 @@ void fakecopt_set_dbl_attr(const char* name, double value);
  * column i when i < n, else 0.5 * column index. */
 void fakecopt_set_solution(const double* values, int n);
 
+/* What COPT_Solve does beside recording its call: hand each line of `lines`
+ * (separated by '\n') to the problem's log callback, when one is set, and run
+ * for `seconds` unless COPT_Interrupt stops it first. Both outside the lock, so
+ * that the callback and COPT_Interrupt may call into the double. */
+void fakecopt_set_log_lines(const char* lines);
+void fakecopt_set_solve_seconds(double seconds);
+
 /* Live counters and the ordered lifecycle log: a JSON array of strings such as
  * "create_env 1", "create_prob 1 env 1", "delete_prob 1", "delete_env 1". */
 int fakecopt_live_envs(void);
