@@ -2,6 +2,8 @@ from typing import Protocol, SupportsFloat, SupportsIndex, TypeVar, final
 
 __all__ = ["Env", "Model"]
 
+__version__: str
+
 _T_co = TypeVar("_T_co", covariant=True)
 
 # Lists are taken by iterating any sequence (list, tuple, range, array.array,
