@@ -1,3 +1,4 @@
+import os
 from typing import Protocol, SupportsFloat, SupportsIndex, TypeVar, final
 
 __all__ = ["Env", "Model"]
@@ -19,13 +20,13 @@ _Float = SupportsFloat | SupportsIndex
 class Env:
     """Python owner for a reusable native COPT environment."""
 
-    def __init__(self, dll_path: str | None = None) -> None: ...
+    def __init__(self, dll_path: str | os.PathLike[str] | None = None) -> None: ...
 
 @final
 class Model:
     """Python adapter for the native COPT optimizer."""
 
-    def __init__(self, name: str | None = None, dll_path: str | None = None, env: Env | None = None) -> None: ...
+    def __init__(self, name: str | None = None, dll_path: str | os.PathLike[str] | None = None, env: Env | None = None) -> None: ...
     def add_variable(
         self,
         name: str | None = None,
