@@ -11,9 +11,10 @@ if [ ! -f /usr/include/gtest/gtest.h ]; then
   $sudo apt-get install -y -q libgtest-dev
 fi
 
-python3 -m pip install -q ".[test]"
+# Our own sources build with warnings as errors here (third-party sources excepted).
+python3 -m pip install -q --config-settings=cmake.define.QUORLIX_WERROR=ON ".[test]"
 
-cmake -S . -B build/tests -G Ninja -DQUORLIX_TESTS=ON -DQUORLIX_MODULE=OFF -DQUORLIX_RUNTIME=OFF
+cmake -S . -B build/tests -G Ninja -DQUORLIX_TESTS=ON -DQUORLIX_MODULE=OFF -DQUORLIX_RUNTIME=OFF -DQUORLIX_WERROR=ON
 cmake --build build/tests --parallel
 ctest --test-dir build/tests --output-on-failure --parallel "$(nproc)"
 

@@ -48,8 +48,9 @@ def test_zero_character_in_dll_path_names_no_library(make, fake, fake_home):
 @pytest.mark.parametrize("make", [Env, Model])
 def test_search_without_dll_path_lists_copt_home_then_the_default(make, tmp_path, monkeypatch):
     monkeypatch.delenv("COPT_HOME", raising=False)
-    with pytest.raises(RuntimeError, match="^COPT native library was not found; checked /opt/copt80/lib/libcopt.so$"):
+    with pytest.raises(RuntimeError) as raised:
         make()
+    assert str(raised.value) == "COPT native library was not found; checked /opt/copt80/lib/libcopt.so"
     monkeypatch.setenv("COPT_HOME", str(tmp_path))
     with pytest.raises(RuntimeError) as raised:
         make()

@@ -1,5 +1,6 @@
 """The module as the interpreter sees it: names, docs, signatures and class properties."""
 
+import importlib.metadata
 import weakref
 
 import pytest
@@ -13,6 +14,11 @@ def test_module_exports_the_two_classes_and_has_an_empty_docstring():
     assert quorlix_copt.__doc__ == ""
     public = {name for name in vars(quorlix_copt) if not name.startswith("__")}
     assert public == {"Env", "Model"}
+
+
+def test_version_is_the_installed_package_version_and_not_exported():
+    assert quorlix_copt.__version__ == importlib.metadata.version("quorlix-copt")
+    assert "__version__" not in quorlix_copt.__all__
 
 
 @pytest.mark.parametrize(

@@ -1,5 +1,7 @@
-"""The type stubs: a typed program using every method passes mypy, and a wrong call does not."""
+"""The type stubs: a typed program using every method passes mypy, a wrong call does not, and
+every public class and method is documented."""
 
+import ast
 import importlib.util
 import os
 import subprocess
@@ -9,13 +11,19 @@ from pathlib import Path
 
 import pytest
 
+import quorlix_copt
+
 GOOD = """
     import array
+    import pathlib
 
     import numpy as np
-    from quorlix_copt import Env, Model
+    from quorlix_copt import Env, Model, __version__
 
+    version: str = __version__
     env = Env(dll_path="/opt/copt80")
+    Env(dll_path=pathlib.Path("/opt/copt80"))
+    Model(dll_path=pathlib.PurePosixPath("/opt/copt80"))
     model = Model(name="plan", env=env)
     x: int = model.add_variable("x", "C", 0, 10.5)
     ids: list[int] = model.add_variables(2, names=["y", "z"], vtypes=("I", "B"), lbs=np.zeros(2), ubs=array.array("d", [4.0, 1.0]))
@@ -32,14 +40,20 @@ GOOD = """
 """
 
 BAD = """
-    from quorlix_copt import Model
+    from quorlix_copt import Env, Model
 
     model = Model()
     model.add_constraint([0], [1.0], 0.0, "<")
     model.get_var_value("0")
     total: float = model.get_objective_value()
     model.add_variables(2, nmes=["a", "b"])
+    model.add_constraint([0], [1.0], 0.0, "<=", 1.0)
+    model.add_variable(vtype="X")
+    Env(dll_path=b"/opt/copt80")
 """
+
+
+SOURCE_STUB = Path(__file__).parents[2] / "python" / "quorlix-copt" / "quorlix_copt-stubs" / "__init__.pyi"
 
 
 def installed_stubs() -> Path | None:
@@ -58,8 +72,7 @@ def run_mypy(tmp_path: Path, source: str) -> subprocess.CompletedProcess[str]:
         # Not installed (running from a build tree): check the stub file of the source tree.
         stubs = tmp_path / "stubs" / "quorlix_copt"
         stubs.mkdir(parents=True)
-        source_stub = Path(__file__).parents[2] / "python" / "quorlix-copt" / "quorlix_copt-stubs" / "__init__.pyi"
-        (stubs / "__init__.pyi").write_text(source_stub.read_text())
+        (stubs / "__init__.pyi").write_text(SOURCE_STUB.read_text())
         environment["MYPYPATH"] = str(tmp_path / "stubs")
     program = tmp_path / "program.py"
     program.write_text(textwrap.dedent(source))
@@ -81,4 +94,38 @@ def test_wrong_calls_are_rejected(tmp_path):
     assert 'Argument 1 to "get_var_value" of "Model" has incompatible type "str"' in result.stdout
     assert 'Incompatible types in assignment (expression has type "float | None", variable has type "float")' in result.stdout
     assert 'Unexpected keyword argument "nmes" for "add_variables"' in result.stdout
-    assert "Found 4 errors" in result.stdout
+    assert (
+        'Argument 4 to "add_constraint" of "Model" has incompatible type "Literal[\'<=\']"; '
+        'expected "Literal[\'<\', \'=\', \'>\']"'
+    ) in result.stdout
+    assert 'Argument "vtype" to "add_variable" of "Model" has incompatible type "Literal[\'X\']"' in result.stdout
+    assert 'Argument "dll_path" to "Env" has incompatible type "bytes"' in result.stdout
+    assert "Found 7 errors" in result.stdout
+
+
+def stub_classes() -> dict[str, ast.ClassDef]:
+    stub = installed_stubs() or SOURCE_STUB
+    tree = ast.parse(stub.read_text())
+    return {node.name: node for node in tree.body if isinstance(node, ast.ClassDef) and not node.name.startswith("_")}
+
+
+def test_every_public_class_and_method_of_the_stubs_has_a_docstring():
+    classes = stub_classes()
+    assert set(classes) == set(quorlix_copt.__all__)
+    undocumented = []
+    for name, node in classes.items():
+        if not ast.get_docstring(node):
+            undocumented.append(name)
+        for member in node.body:
+            if isinstance(member, ast.FunctionDef) and not ast.get_docstring(member):
+                undocumented.append(f"{name}.{member.name}")
+    assert undocumented == []
+
+
+@pytest.mark.parametrize("name", ["Env", "Model"])
+def test_stubs_declare_every_method_of_the_runtime_class(name):
+    runtime = {member for member in vars(getattr(quorlix_copt, name)) if not member.startswith("_")}
+    declared = {member.name for member in stub_classes()[name].body if isinstance(member, ast.FunctionDef)}
+    assert runtime <= declared
+    assert {member for member in declared if not member.startswith("_")} == runtime
+

@@ -7,6 +7,10 @@
 namespace nax::copt {
 namespace {
 
+// A copy of dlerror()'s description (empty for none), taken before the next
+// loader call overwrites it.
+std::string loader_text(const char* description) { return description != nullptr ? description : ""; }
+
 const char* source_text(LoaderError source) {
     switch (source) {
         case LoaderError::DlopenFailed:
@@ -36,20 +40,23 @@ std::expected<std::shared_ptr<const CoptApi>, CoptApiLoadError> CoptApi::New(std
     std::shared_ptr<CoptApi> api(new CoptApi());
     // dlopen would stop at a zero byte and open another file than the one named.
     if (path.native().find('\0') != std::string::npos)
-        return std::unexpected(CoptApiLoadError{std::move(path), std::nullopt, LoaderError::DlopenFailed});
+        return std::unexpected(CoptApiLoadError{std::move(path), std::nullopt, LoaderError::DlopenFailed, {}});
     api->library_ = dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL);
     if (api->library_ == nullptr) {
-        const LoaderError source = dlerror() != nullptr ? LoaderError::DlopenFailed : LoaderError::DlopenFailedSilently;
-        return std::unexpected(CoptApiLoadError{std::move(path), std::nullopt, source});
+        const char* description = dlerror();
+        const LoaderError source = description != nullptr ? LoaderError::DlopenFailed : LoaderError::DlopenFailedSilently;
+        return std::unexpected(CoptApiLoadError{std::move(path), std::nullopt, source, loader_text(description)});
     }
     // A symbol that resolves to a null address cannot be called: it counts as missing.
 #define NAX_COPT_RESOLVE(name)                                                                  \
     dlerror();                                                                                  \
     api->name = reinterpret_cast<name##_fn*>(dlsym(api->library_, #name));                      \
     if (api->name == nullptr) {                                                                 \
+        std::string message = loader_text(dlerror());                                           \
         dlclose(api->library_);                                                                 \
         api->library_ = nullptr;                                                                \
-        return std::unexpected(CoptApiLoadError{std::move(path), #name, LoaderError::DlsymFailed}); \
+        return std::unexpected(                                                                 \
+            CoptApiLoadError{std::move(path), #name, LoaderError::DlsymFailed, std::move(message)}); \
     }
     NAX_COPT_ENTRY_POINTS(NAX_COPT_RESOLVE)
 #undef NAX_COPT_RESOLVE

@@ -1,12 +1,18 @@
-from typing import Protocol, SupportsFloat, SupportsIndex, TypeVar, final
+import os
+from typing import Literal, Protocol, SupportsFloat, SupportsIndex, TypeVar, final
 
 __all__ = ["Env", "Model"]
 
+__version__: str
+
 _T_co = TypeVar("_T_co", covariant=True)
 
-# Lists are taken by iterating any sequence (list, tuple, range, array.array,
-# NumPy array), except a str.
 class _SequenceOf(Protocol[_T_co]):
+    """A list argument: any sequence (list, tuple, range, array.array, NumPy array), except a str.
+
+    Its items are taken by iterating it; a contiguous float64 or int64 buffer is read directly.
+    """
+
     def __len__(self) -> int: ...
     def __getitem__(self, index: int, /) -> _T_co: ...
 
@@ -15,22 +21,87 @@ _Float = SupportsFloat | SupportsIndex
 
 @final
 class Env:
-    """Python owner for a reusable native COPT environment."""
+    """Python owner for a reusable native COPT environment.
 
-    def __init__(self, dll_path: str | None = None) -> None: ...
+    Several models built with ``Model(env=...)`` share its environment and its
+    library; the environment lives until the last of them is released.
+    """
+
+    def __init__(self, dll_path: str | os.PathLike[str] | None = None) -> None:
+        """Load the COPT library and create a native environment in it.
+
+        Args:
+            dll_path: the library file ``libcopt.so`` itself, or a directory whose
+                ``lib`` subdirectory holds it. None searches ``$COPT_HOME`` and then
+                ``/opt/copt80``. ``quorlix_highs.home()`` names the HiGHS-based
+                runtime installed with this package.
+
+        Raises:
+            TypeError: ``dll_path`` is neither a str nor an ``os.PathLike[str]``.
+            UnicodeEncodeError: ``dll_path`` cannot be encoded as UTF-8.
+            RuntimeError: the library was not found or could not be loaded (a note
+                tells more), or COPT could not create an environment.
+        """
 
 @final
 class Model:
-    """Python adapter for the native COPT optimizer."""
+    """Python adapter for the native COPT optimizer.
 
-    def __init__(self, name: str | None = None, dll_path: str | None = None, env: Env | None = None) -> None: ...
+    A model owns one COPT problem. Variables and constraints are the integers
+    that the adding methods return, counted from 0 in order of creation. Any
+    change to the model discards the last solution; setting a parameter keeps it.
+    A refused call changes nothing. A model is used only from the thread that
+    created it; a call from inside one of its own calls (say, from an argument's
+    ``__float__``) raises RuntimeError "Already borrowed" (or, for a read,
+    "Already mutably borrowed").
+    """
+
+    def __init__(
+        self, name: str | None = None, dll_path: str | os.PathLike[str] | None = None, env: Env | None = None
+    ) -> None:
+        """Create a COPT problem, in the environment of ``env`` or in one of its own.
+
+        Args:
+            name: checked to be a str or None, and otherwise unused.
+            dll_path: where to find the library when ``env`` is not given, as for
+                ``Env``.
+            env: an environment to share; the library is then not loaded again.
+
+        Raises:
+            TypeError: an argument of the wrong type.
+            UnicodeEncodeError: ``name`` or ``dll_path`` cannot be encoded as UTF-8.
+            ValueError: both ``env`` and ``dll_path`` were given.
+            RuntimeError: the library was not found or could not be loaded, or COPT
+                could not create the environment or the problem.
+        """
+
     def add_variable(
         self,
         name: str | None = None,
-        vtype: str | None = None,
+        vtype: Literal["C", "B", "I"] | None = None,
         lb: _Float | None = None,
         ub: _Float | None = None,
-    ) -> int: ...
+    ) -> int:
+        """Add one variable.
+
+        Args:
+            name: the variable's name; None names it ``x{index}``.
+            vtype: "C" continuous (the default), "B" binary or "I" integer.
+            lb: the lower bound; None means 0.
+            ub: the upper bound; None means +inf. Infinite bounds are passed to COPT
+                as -1e30 and 1e30.
+
+        Returns:
+            The new variable's index.
+
+        Raises:
+            TypeError, OverflowError, ValueError: an argument of the wrong kind
+                (``vtype`` longer than one character is a ValueError).
+            RuntimeError: the model refused the variable (an unknown type, a NaN
+                bound, a lower bound above the upper one, a name with a zero
+                character), or COPT returned an error.
+        """
+
     def add_variables(
         self,
         n: SupportsIndex,
@@ -38,16 +109,57 @@ class Model:
         vtypes: _SequenceOf[str] | None = None,
         lbs: _SequenceOf[_Float] | None = None,
         ubs: _SequenceOf[_Float] | None = None,
-    ) -> list[int]: ...
+    ) -> list[int]:
+        """Add ``n`` variables in one call.
+
+        Args:
+            n: how many variables to add, from 0.
+            names: one name per variable; None names them ``x{index}``.
+            vtypes: one type per variable, each "C", "B" or "I"; None makes them all
+                continuous.
+            lbs: one lower bound per variable; None means 0 for all.
+            ubs: one upper bound per variable; None means +inf for all.
+
+        Returns:
+            The new variables' indices, in order.
+
+        Raises:
+            TypeError, OverflowError, ValueError: an argument of the wrong kind (a
+                str is not taken as a list; a negative ``n`` is an OverflowError).
+            RuntimeError: a list of the wrong length, a count beyond COPT's range, or
+                a variable refused as in ``add_variable``; nothing is added.
+        """
+
     def add_constraint(
         self,
         vars: _SequenceOf[SupportsIndex],
         coeffs: _SequenceOf[_Float],
         constant: _Float,
-        sense: str,
+        sense: Literal["<", "=", ">"],
         rhs: _Float,
         name: str | None = None,
-    ) -> int: ...
+    ) -> int:
+        """Add the linear constraint ``sum(coeffs[k] * x[vars[k]]) + constant  sense  rhs``.
+
+        Args:
+            vars: the variables' indices; a variable may appear more than once.
+            coeffs: one coefficient per entry of ``vars``.
+            constant: the function's constant, moved to the right-hand side.
+            sense: "<" (at most), "=" (equal) or ">" (at least).
+            rhs: the right-hand side.
+            name: the constraint's name; None names it ``c{index}``.
+
+        Returns:
+            The new constraint's index.
+
+        Raises:
+            TypeError, OverflowError: an argument of the wrong kind.
+            ValueError: ``coeffs`` and ``vars`` differ in length, or ``sense`` is not
+                one of the three characters.
+            RuntimeError: an unknown variable index, a NaN value, or an error from
+                COPT.
+        """
+
     def add_constraints(
         self,
         fs_vars: _SequenceOf[_SequenceOf[SupportsIndex]],
@@ -56,16 +168,103 @@ class Model:
         senses: _SequenceOf[str],
         rhss: _SequenceOf[_Float],
         names: _SequenceOf[str] | None = None,
-    ) -> list[int]: ...
+    ) -> list[int]:
+        """Add a batch of linear constraints in one call, row i as in ``add_constraint``.
+
+        Args:
+            fs_vars: per constraint, the variables' indices.
+            fs_coeffs: per constraint, one coefficient per index.
+            fs_consts: per constraint, the function's constant.
+            senses: per constraint, "<", "=" or ">".
+            rhss: per constraint, the right-hand side.
+            names: per constraint, its name; None names them ``c{index}``.
+
+        Returns:
+            The new constraints' indices, in input order.
+
+        Raises:
+            TypeError, OverflowError: an argument of the wrong kind.
+            ValueError: a list whose length differs from ``fs_vars``, a row whose
+                coefficients differ in length from its indices, or an invalid sense.
+            RuntimeError: a constraint refused as in ``add_constraint``; nothing is
+                added.
+        """
+
     def set_objective(
         self,
         vars: _SequenceOf[SupportsIndex],
         coeffs: _SequenceOf[_Float],
         constant: _Float,
         sense: SupportsIndex,
-    ) -> None: ...
-    def update(self) -> None: ...
-    def optimize(self) -> int: ...
-    def get_var_value(self, var_id: SupportsIndex) -> float | None: ...
-    def get_objective_value(self) -> float | None: ...
-    def set_optimizer_attr(self, attr: str, value: bool | SupportsIndex | SupportsFloat) -> None: ...
+    ) -> None:
+        """Replace the whole objective with ``sum(coeffs[k] * x[vars[k]]) + constant``.
+
+        Args:
+            vars: the variables' indices; variables not listed get coefficient 0.
+            coeffs: one coefficient per entry of ``vars``.
+            constant: the objective's constant.
+            sense: 1 (or True) maximizes; any other integer minimizes.
+
+        Raises:
+            TypeError, OverflowError: an argument of the wrong kind (``sense`` must fit
+                32 bits).
+            ValueError: ``coeffs`` and ``vars`` differ in length.
+            RuntimeError: an unknown variable index, a NaN value, or an error from
+                COPT.
+        """
+
+    def update(self) -> None:
+        """Apply pending changes in the solver.
+
+        Raises:
+            RuntimeError: COPT returned an error.
+        """
+
+    def optimize(self) -> int:
+        """Solve the model and keep its solution for the read methods.
+
+        The interpreter lock is held for the whole solve.
+
+        Returns:
+            1 optimal, 2 infeasible, 3 unbounded, 4 stopped at a limit with a
+            solution, 0 anything else.
+
+        Raises:
+            RuntimeError: COPT returned an error; no solution is kept.
+        """
+
+    def get_var_value(self, var_id: SupportsIndex) -> float | None:
+        """Read a variable's value in the last solve.
+
+        Args:
+            var_id: the variable's index.
+
+        Returns:
+            The value, or None when there is no solution (not solved yet, no
+            solution found, changed since, or an index the solve did not have).
+
+        Raises:
+            TypeError, OverflowError: ``var_id`` is not a non-negative integer.
+        """
+
+    def get_objective_value(self) -> float | None:
+        """Read the objective value of the last solve.
+
+        Returns:
+            The value, or None when there is no solution.
+        """
+
+    def set_optimizer_attr(self, attr: str, value: bool | SupportsIndex | SupportsFloat) -> None:
+        """Set a solver parameter.
+
+        Args:
+            attr: "Silent" (a bool: switches COPT's log off or on), "TimeLimit" (a
+                float, in seconds), or any COPT parameter by its exact name.
+            value: a bool or an int is set through COPT's integer setter, a float
+                through its double setter; the value's type decides.
+
+        Raises:
+            TypeError: ``attr`` is not a str, or ``value`` is not a bool, int or float.
+            RuntimeError: the value does not suit the parameter (for example an int
+                for "TimeLimit"), or COPT refused the parameter or its value.
+        """

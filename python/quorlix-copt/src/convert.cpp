@@ -60,6 +60,32 @@ bool from_python(PyObject* object, std::string& out) {
     return true;
 }
 
+bool from_python(PyObject* object, OptionalPathText out) {
+    if (!object || object == Py_None) {
+        out.text.reset();
+        return true;
+    }
+    Ref text = Ref::borrow(object);
+    if (!PyUnicode_Check(object)) {
+        // Looked up on the type, as os.fspath does; an exception raised by
+        // __fspath__ itself propagates.
+        Ref fspath(PyObject_GetAttrString(reinterpret_cast<PyObject*>(Py_TYPE(object)), "__fspath__"));
+        if (!fspath) {
+            if (!PyErr_ExceptionMatches(PyExc_AttributeError)) return false;
+            PyErr_Clear();
+            return raise_not_instance(object, "str");
+        }
+        if (fspath.get() == Py_None) return raise_not_instance(object, "str");
+        text = Ref(PyObject_CallFunctionObjArgs(fspath.get(), object, nullptr));
+        if (!text) return false;
+        if (!PyUnicode_Check(text.get())) return raise_not_instance(object, "str");
+    }
+    std::string value;
+    if (!from_python(text.get(), value)) return false;
+    out.text.emplace(std::move(value));
+    return true;
+}
+
 namespace {
 
 // Item kinds of list arguments: the scalar conversion of one item, which items

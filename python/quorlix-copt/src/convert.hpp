@@ -37,6 +37,14 @@ namespace quorlix {
 // text: a str, as UTF-8.
 [[nodiscard]] bool from_python(PyObject* object, std::string& out);
 
+// optional path: None (or nothing passed) is absent; a str, or an os.PathLike
+// whose __fspath__ returns a str, is taken as text. Everything else, bytes and
+// bytes paths included, is refused as a non-str.
+struct OptionalPathText {
+    std::optional<std::string>& text;
+};
+[[nodiscard]] bool from_python(PyObject* object, OptionalPathText out);
+
 // Lists: any sequence but a str, item by item in iteration order.
 [[nodiscard]] bool from_python(PyObject* object, std::vector<double>& out);
 [[nodiscard]] bool from_python(PyObject* object, std::vector<std::uint64_t>& out);

@@ -19,7 +19,7 @@ PyObject* env_new(PyTypeObject* type, PyObject* args, PyObject* kwargs) noexcept
         BoundArgs<1> bound(kNew);
         if (!bound.bind(args, kwargs)) return nullptr;
         std::optional<std::string> dll_path;
-        if (!bound.convert(0, dll_path)) return nullptr;
+        if (!bound.convert(0, OptionalPathText{dll_path})) return nullptr;
         nax::copt::SharedCoptEnv env = new_shared_env(dll_path);
         if (!env) return nullptr;
         return wrap_native(type, std::move(env));

@@ -27,7 +27,12 @@ PyObject* raise_internal_failure(std::string_view message) noexcept {
     return raise_text(internal_failure, message);
 }
 
-void add_parameter_note(const char* parameter) noexcept {
+namespace {
+
+// Calls the pending exception's add_note with the text that make_note returns
+// (a new reference), made only once no exception is pending.
+template <class MakeNote>
+void add_note_made_by(MakeNote make_note) noexcept {
     PyObject* type = nullptr;
     PyObject* value = nullptr;
     PyObject* traceback = nullptr;
@@ -35,12 +40,23 @@ void add_parameter_note(const char* parameter) noexcept {
     if (!type) return;
     PyErr_NormalizeException(&type, &value, &traceback);
     if (value) {
-        Ref note(PyUnicode_FromFormat("while processing '%s'", parameter));
+        Ref note(make_note());
         Ref added(note ? PyObject_CallMethod(value, "add_note", "O", note.get()) : nullptr);
         if (!added) PyErr_Clear();
         if (traceback) PyException_SetTraceback(value, traceback);
     }
     PyErr_Restore(type, value, traceback);
+}
+
+}  // namespace
+
+void add_note(std::string_view note) noexcept {
+    add_note_made_by(
+        [&] { return PyUnicode_DecodeUTF8(note.data(), static_cast<Py_ssize_t>(note.size()), "replace"); });
+}
+
+void add_parameter_note(const char* parameter) noexcept {
+    add_note_made_by([&] { return PyUnicode_FromFormat("while processing '%s'", parameter); });
 }
 
 bool raise_not_instance(PyObject* object, const char* expected) noexcept {

@@ -20,8 +20,11 @@ PyObject* raise_text(PyObject* type, std::string_view message) noexcept;
 // directly from BaseException and created on first use.
 PyObject* raise_internal_failure(std::string_view message) noexcept;
 
-// Adds "while processing '{parameter}'" to the pending exception through its
-// add_note method; a failing add_note is ignored and the exception kept as is.
+// Adds a note (UTF-8, invalid bytes replaced) to the pending exception through
+// its add_note method; a failing add_note is ignored and the exception kept as is.
+void add_note(std::string_view note) noexcept;
+
+// add_note of "while processing '{parameter}'".
 void add_parameter_note(const char* parameter) noexcept;
 
 // TypeError "'{type}' object is not an instance of '{expected}'", or

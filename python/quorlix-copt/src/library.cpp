@@ -6,6 +6,14 @@
 #include "nax/copt/loader.hpp"
 
 namespace quorlix {
+namespace {
+
+// Where to get a library, under "COPT native library was not found".
+constexpr const char* kNotFoundHint =
+    "set COPT_HOME (or pass dll_path) to a COPT installation, or pass dll_path=quorlix_highs.home() "
+    "to use the HiGHS-based runtime installed with quorlix_copt";
+
+}  // namespace
 
 std::shared_ptr<const nax::copt::CoptApi> load_api(const std::optional<std::string>& dll_path) {
     std::optional<std::filesystem::path> explicit_path;
@@ -13,11 +21,14 @@ std::shared_ptr<const nax::copt::CoptApi> load_api(const std::optional<std::stri
     auto path = nax::copt::resolve_library(explicit_path);
     if (!path) {
         raise_text(PyExc_RuntimeError, path.error().display());
+        add_note(kNotFoundHint);
         return nullptr;
     }
     auto api = nax::copt::CoptApi::New(std::move(*path));
     if (!api) {
         raise_text(PyExc_RuntimeError, "failed to load COPT library: " + api.error().display());
+        // The loader's own reason (a wrong architecture, a missing dependency, ...).
+        if (!api.error().loader_message.empty()) add_note(api.error().loader_message);
         return nullptr;
     }
     return std::move(*api);

@@ -13,7 +13,8 @@ namespace quorlix {
 
 // Resolves the library (the explicit path, else $COPT_HOME, then the default
 // directory) and loads a fresh entry-point table; nullptr with RuntimeError set
-// when it is not found or not loadable.
+// when it is not found (with a note on where to get one) or not loadable (with
+// the loader's own description as a note, when it gave one).
 [[nodiscard]] std::shared_ptr<const nax::copt::CoptApi> load_api(const std::optional<std::string>& dll_path);
 
 // load_api, then a new environment with its only handle; nullptr with

@@ -19,7 +19,7 @@ PyObject* model_new(PyTypeObject* type, PyObject* args, PyObject* kwargs) noexce
         std::optional<std::string> name;  // checked like any text, then unused
         std::optional<std::string> dll_path;
         EnvArgument env;
-        if (!bound.convert(0, name) || !bound.convert(1, dll_path) || !bound.convert(2, env)) return nullptr;
+        if (!bound.convert(0, name) || !bound.convert(1, OptionalPathText{dll_path}) || !bound.convert(2, env)) return nullptr;
         if (env.handle && dll_path) {
             PyErr_SetString(PyExc_ValueError, "env cannot be provided together with dll_path");
             return nullptr;

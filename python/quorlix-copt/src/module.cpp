@@ -1,5 +1,6 @@
 // The module quorlix_copt: multi-phase initialization whose one execution step
-// adds the classes Env and Model and lists them in __all__.
+// adds the classes Env and Model, lists them in __all__, and sets __version__
+// (the package version, passed in by the build as QUORLIX_VERSION).
 #include <exception>
 
 #include "env_type.hpp"
@@ -28,7 +29,7 @@ int exec_module(PyObject* module) noexcept {
     try {
         if (add_class(module, "Env", env_type()) < 0) return -1;
         if (add_class(module, "Model", model_type()) < 0) return -1;
-        return 0;
+        return PyModule_AddStringConstant(module, "__version__", QUORLIX_VERSION);
     } catch (const std::exception& e) {
         raise_internal_failure(e.what());
         return -1;

@@ -38,6 +38,7 @@ struct LoadFailureCase {
     const char* variant;
     const char* symbol;  // null: opening failed
     std::string message;  // with {path} standing for the library path
+    std::string loader_message;  // dlerror()'s text, with {path}; empty when it reports nothing
 };
 
 class CoptApiLoadFailure : public ::testing::TestWithParam<LoadFailureCase> {};
@@ -49,9 +50,12 @@ TEST_P(CoptApiLoadFailure, ReportsTheFirstFailureAndClosesTheLibrary) {
     auto api = CoptApi::New(path);
     ASSERT_FALSE(api);
     EXPECT_EQ(api.error().path, path);
-    std::string expected = GetParam().message;
-    expected.replace(expected.find("{path}"), 6, path.string());
-    EXPECT_EQ(api.error().display(), expected);
+    auto with_path = [&](std::string text) {
+        if (const auto at = text.find("{path}"); at != std::string::npos) text.replace(at, 6, path.string());
+        return text;
+    };
+    EXPECT_EQ(api.error().display(), with_path(GetParam().message));
+    EXPECT_EQ(api.error().loader_message, with_path(GetParam().loader_message));
     if (GetParam().symbol) {
         ASSERT_TRUE(api.error().symbol.has_value());
         EXPECT_STREQ(*api.error().symbol, GetParam().symbol);
@@ -69,12 +73,16 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // COPT_GetSolution is missing too; the table order makes COPT_SetObjSense the one reported.
         LoadFailureCase{"missing-setobjsense", "COPT_SetObjSense",
-                        "failed to load COPT symbol COPT_SetObjSense from {path}: dlsym failed"},
+                        "failed to load COPT symbol COPT_SetObjSense from {path}: dlsym failed",
+                        "{path}: undefined symbol: COPT_SetObjSense"},
         LoadFailureCase{"missing-banner", "COPT_GetBanner",
-                        "failed to load COPT symbol COPT_GetBanner from {path}: dlsym failed"},
+                        "failed to load COPT symbol COPT_GetBanner from {path}: dlsym failed",
+                        "{path}: undefined symbol: COPT_GetBanner"},
+        // Resolved, to a null address: the loader has nothing to report.
         LoadFailureCase{"null-symbol", "COPT_Update",
-                        "failed to load COPT symbol COPT_Update from {path}: dlsym failed"},
-        LoadFailureCase{"unloadable", nullptr, "failed to open COPT library {path}: dlopen failed"}));
+                        "failed to load COPT symbol COPT_Update from {path}: dlsym failed", ""},
+        LoadFailureCase{"unloadable", nullptr, "failed to open COPT library {path}: dlopen failed",
+                        "{path}: file too short"}));
 
 TEST(CoptApiNew, MissingFileFailsToOpen) {
     auto api = CoptApi::New("/nonexistent/lib/libcopt.so");
@@ -92,10 +100,12 @@ TEST(CoptApiNew, ZeroByteInThePathIsNotOpened) {
 }
 
 TEST(CoptApiLoadError, DisplaysEachSource) {
-    const nax::copt::CoptApiLoadError silent{"/p/libcopt.so", std::nullopt, LoaderError::DlopenFailedSilently};
+    const nax::copt::CoptApiLoadError silent{"/p/libcopt.so", std::nullopt, LoaderError::DlopenFailedSilently, {}};
     EXPECT_EQ(silent.display(),
               "failed to open COPT library /p/libcopt.so: dlopen failed, but system did not report the error");
-    const nax::copt::CoptApiLoadError symbol{"/p/\xFE.so", "COPT_Solve", LoaderError::DlsymFailed};
+    // The loader's own description is kept beside the text, never in it.
+    const nax::copt::CoptApiLoadError symbol{"/p/\xFE.so", "COPT_Solve", LoaderError::DlsymFailed,
+                                             "/p/\xFE.so: undefined symbol: COPT_Solve"};
     EXPECT_EQ(symbol.display(), "failed to load COPT symbol COPT_Solve from /p/\xEF\xBF\xBD.so: dlsym failed");
 }
 

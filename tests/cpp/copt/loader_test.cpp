@@ -120,7 +120,7 @@ TEST_F(ResolveLibraryTest, DirectoryNamedLikeTheLibraryIsNoFile) {
 TEST_F(ResolveLibraryTest, ZeroByteInThePathNamesNoFile) {
     const fs::path file = touch("lib/libcopt.so");
     // Read up to the zero byte, these would name the existing file.
-    for (const std::string tail : {std::string("\0", 1), std::string("\0garbage", 8)}) {
+    for (const std::string& tail : {std::string("\0", 1), std::string("\0garbage", 8)}) {
         const fs::path explicit_path = file.string() + tail;
         auto found = resolve_library(explicit_path);
         ASSERT_FALSE(found) << "found " << found->string();

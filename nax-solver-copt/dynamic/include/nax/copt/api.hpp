@@ -28,6 +28,9 @@ struct CoptApiLoadError {
     std::filesystem::path path;
     std::optional<const char*> symbol;  // absent when opening failed
     LoaderError source;
+    // dlerror()'s own description, empty when it gave none; not part of the
+    // display text, so that callers can show it beside it.
+    std::string loader_message;
     [[nodiscard]] std::string display() const;
 };
 
