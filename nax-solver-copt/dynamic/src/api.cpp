@@ -60,6 +60,12 @@ std::expected<std::shared_ptr<const CoptApi>, CoptApiLoadError> CoptApi::New(std
     }
     NAX_COPT_ENTRY_POINTS(NAX_COPT_RESOLVE)
 #undef NAX_COPT_RESOLVE
+#define NAX_COPT_RESOLVE_OPTIONAL(name) \
+    api->name = reinterpret_cast<name##_fn*>(dlsym(api->library_, #name));
+    NAX_COPT_OPTIONAL_ENTRY_POINTS(NAX_COPT_RESOLVE_OPTIONAL)
+#undef NAX_COPT_RESOLVE_OPTIONAL
+    dlerror();  // a missing optional entry point is no error to report later
+    api->path_ = std::move(path);
     return std::shared_ptr<const CoptApi>(std::move(api));
 }
 

@@ -23,6 +23,22 @@ TEST(CoptApiNew, ResolvesEveryEntryPoint) {
 #undef EXPECT_RESOLVED
 }
 
+TEST(CoptApiNew, LeavesOptionalEntryPointsNullUnlessTheLibraryExportsThem) {
+    auto plain = CoptApi::New(fake_library("ok"));
+    ASSERT_TRUE(plain) << plain.error().display();
+    EXPECT_EQ((*plain)->path(), fake_library("ok"));
+#define EXPECT_ABSENT(name) EXPECT_EQ((*plain)->name, nullptr) << #name;
+    NAX_COPT_OPTIONAL_ENTRY_POINTS(EXPECT_ABSENT)
+#undef EXPECT_ABSENT
+
+    auto optional = CoptApi::New(fake_library("optional"));
+    ASSERT_TRUE(optional) << optional.error().display();
+    EXPECT_NE((*optional)->COPT_Interrupt, nullptr);
+    EXPECT_NE((*optional)->COPT_SetLogCallback, nullptr);
+    EXPECT_EQ((*optional)->COPT_WriteLp, nullptr);  // the variant exports only the two
+    EXPECT_EQ(dlerror(), nullptr);  // the missing ones leave no error behind
+}
+
 TEST(CoptApiNew, ClosesTheLibraryWithTheLastHandle) {
     auto api = CoptApi::New(fake_library("ok"));
     ASSERT_TRUE(api) << api.error().display();

@@ -38,10 +38,13 @@ class CoptApi {
 public:
 #define NAX_COPT_FIELD(name) name##_fn* name = nullptr;
     NAX_COPT_ENTRY_POINTS(NAX_COPT_FIELD)
+    // Null when the library does not export them.
+    NAX_COPT_OPTIONAL_ENTRY_POINTS(NAX_COPT_FIELD)
 #undef NAX_COPT_FIELD
 
     // dlopen(RTLD_LAZY | RTLD_LOCAL), then every entry point in table order; a
-    // name that resolves to a null address counts as a failed lookup.
+    // name that resolves to a null address counts as a failed lookup. The
+    // optional entry points follow; a missing one is left null.
     [[nodiscard]] static std::expected<std::shared_ptr<const CoptApi>, CoptApiLoadError> New(
         std::filesystem::path path);
 
@@ -49,9 +52,13 @@ public:
     CoptApi& operator=(const CoptApi&) = delete;
     ~CoptApi();
 
+    // The path the library was opened from.
+    [[nodiscard]] const std::filesystem::path& path() const noexcept { return path_; }
+
 private:
     CoptApi() = default;
     void* library_ = nullptr;
+    std::filesystem::path path_;
 };
 
 }  // namespace nax::copt

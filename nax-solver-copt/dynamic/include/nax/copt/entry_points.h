@@ -93,6 +93,20 @@ typedef int COPT_WriteLp_fn(copt_prob* prob, const char* lpfilename);
     X(COPT_GetSolution)                                                                             \
     X(COPT_GetLpSolution)
 
+/* The optional entry points, resolved when the library exports them. */
+#define NAX_COPT_OPTIONAL_ENTRY_POINTS(X)                                                           \
+    X(COPT_Interrupt)                                                                               \
+    X(COPT_SetLogCallback)                                                                          \
+    X(COPT_SetColLower)                                                                             \
+    X(COPT_SetColUpper)                                                                             \
+    X(COPT_SetColType)                                                                              \
+    X(COPT_SetRowLower)                                                                             \
+    X(COPT_SetRowUpper)                                                                             \
+    X(COPT_SetElem)                                                                                 \
+    X(COPT_AddMipStart)                                                                             \
+    X(COPT_WriteMps)                                                                                \
+    X(COPT_WriteLp)
+
 #ifdef __cplusplus
 }
 #endif
