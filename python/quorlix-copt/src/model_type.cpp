@@ -3,8 +3,9 @@
 #include "binder.hpp"
 #include "env_type.hpp"
 #include "errors.hpp"
-#include "library.hpp"
 #include "heap_type.hpp"
+#include "library.hpp"
+#include "method_glue.hpp"
 
 namespace quorlix {
 namespace {
@@ -32,31 +33,23 @@ PyObject* model_new(PyTypeObject* type, PyObject* args, PyObject* kwargs) noexce
     });
 }
 
-template <class Function>
-constexpr PyCFunction as_method(Function* function) {
-    return reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(function));
-}
+using Glue = MethodGlue<nax::copt::CoptOptimizer, kModelTypeName, "Model">;
+using enum AccessKind;
 
-constexpr int kFast = METH_FASTCALL | METH_KEYWORDS;
-
+// Every method of Model: name, access, implementation, parameter names.
 PyMethodDef model_methods[] = {
-    {"add_variable", as_method(model_add_variable), kFast,
-     "add_variable($self, name=None, vtype=None, lb=None, ub=None)\n--\n\n"},
-    {"add_variables", as_method(model_add_variables), kFast,
-     "add_variables($self, n, names=None, vtypes=None, lbs=None, ubs=None)\n--\n\n"},
-    {"add_constraint", as_method(model_add_constraint), kFast,
-     "add_constraint($self, vars, coeffs, constant, sense, rhs, name=None)\n--\n\n"},
-    {"add_constraints", as_method(model_add_constraints), kFast,
-     "add_constraints($self, fs_vars, fs_coeffs, fs_consts, senses, rhss, names=None)\n--\n\n"},
-    {"set_objective", as_method(model_set_objective), kFast,
-     "set_objective($self, vars, coeffs, constant, sense)\n--\n\n"},
-    {"update", as_method(model_update), METH_NOARGS, "update($self)\n--\n\n"},
-    {"optimize", as_method(model_optimize), METH_NOARGS, "optimize($self)\n--\n\n"},
-    {"get_var_value", as_method(model_get_var_value), kFast, "get_var_value($self, var_id)\n--\n\n"},
-    {"get_objective_value", as_method(model_get_objective_value), METH_NOARGS,
-     "get_objective_value($self)\n--\n\n"},
-    {"set_optimizer_attr", as_method(model_set_optimizer_attr), kFast,
-     "set_optimizer_attr($self, attr, value)\n--\n\n"},
+    Glue::method<"add_variable", Exclusive, model::add_variable, "name", "vtype", "lb", "ub">(),
+    Glue::method<"add_variables", Exclusive, model::add_variables, "n", "names", "vtypes", "lbs", "ubs">(),
+    Glue::method<"add_constraint", Exclusive, model::add_constraint, "vars", "coeffs", "constant", "sense", "rhs",
+                 "name">(),
+    Glue::method<"add_constraints", Exclusive, model::add_constraints, "fs_vars", "fs_coeffs", "fs_consts",
+                 "senses", "rhss", "names">(),
+    Glue::method<"set_objective", Exclusive, model::set_objective, "vars", "coeffs", "constant", "sense">(),
+    Glue::method<"update", Exclusive, model::update>(),
+    Glue::method<"optimize", Exclusive, model::optimize>(),
+    Glue::method<"get_var_value", Shared, model::get_var_value, "var_id">(),
+    Glue::method<"get_objective_value", Shared, model::get_objective_value>(),
+    Glue::method<"set_optimizer_attr", Exclusive, model::set_optimizer_attr, "attr", "value">(),
     {nullptr, nullptr, 0, nullptr},
 };
 

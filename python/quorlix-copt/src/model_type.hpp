@@ -1,10 +1,17 @@
-// The class Model: the Python owner of one CoptOptimizer. Its methods live in
-// one file per group (variables, constraints and objective, solve and queries).
+// The class Model: the Python owner of one CoptOptimizer. Its method table is
+// declared in model_type.cpp; the implementations live in one file per group
+// (variables, constraints and objective, solve and queries).
 //
-// Every method binds its arguments, checks the thread, takes its access for the
-// rest of the call, converts its arguments, then calls the optimizer once.
+// An implementation receives the optimizer and its converted arguments, the
+// binding, thread check and access already done (method_glue.hpp).
 #pragma once
 
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "convert.hpp"
 #include "nax/copt/optimizer.hpp"
 #include "native_object.hpp"
 #include "py.hpp"
@@ -17,15 +24,6 @@ using ModelObject = NativeObject<nax::copt::CoptOptimizer>;
 
 // The class, created once per process; nullptr with the error set on failure.
 [[nodiscard]] PyObject* model_type();
-
-// Exclusive or shared access to a Model's optimizer for the rest of a call.
-[[nodiscard]] inline std::optional<Access> exclusive_access(PyObject* self) {
-    return Access::exclusive(ModelObject::from(self).access, kModelTypeName);
-}
-[[nodiscard]] inline std::optional<Access> shared_access(PyObject* self) {
-    return Access::shared(ModelObject::from(self).access, kModelTypeName);
-}
-[[nodiscard]] inline nax::copt::CoptOptimizer& optimizer(PyObject* self) { return ModelObject::from(self).value(); }
 
 // A new list of ints from identifiers.
 template <class Id>
@@ -40,18 +38,33 @@ template <class Id>
     return list.release();
 }
 
-// Methods, as METH_FASTCALL | METH_KEYWORDS or METH_NOARGS functions.
-PyObject* model_add_variable(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) noexcept;
-PyObject* model_add_variables(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) noexcept;
-PyObject* model_add_constraint(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) noexcept;
-PyObject* model_add_constraints(PyObject* self, PyObject* const* args, Py_ssize_t nargs,
-                                PyObject* kwnames) noexcept;
-PyObject* model_set_objective(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) noexcept;
-PyObject* model_update(PyObject* self, PyObject* unused) noexcept;
-PyObject* model_optimize(PyObject* self, PyObject* unused) noexcept;
-PyObject* model_get_var_value(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) noexcept;
-PyObject* model_get_objective_value(PyObject* self, PyObject* unused) noexcept;
-PyObject* model_set_optimizer_attr(PyObject* self, PyObject* const* args, Py_ssize_t nargs,
-                                   PyObject* kwnames) noexcept;
+namespace model {
 
+using nax::copt::CoptOptimizer;
+using Index = std::uint64_t;
+
+// model_variables.cpp
+PyObject* add_variable(CoptOptimizer& optimizer, std::optional<std::string> name, std::optional<char32_t> vtype,
+                       std::optional<double> lb, std::optional<double> ub);
+PyObject* add_variables(CoptOptimizer& optimizer, Index n, std::optional<std::vector<std::string>> names,
+                        std::optional<std::vector<char32_t>> vtypes, std::optional<std::vector<double>> lbs,
+                        std::optional<std::vector<double>> ubs);
+
+// model_constraints.cpp
+PyObject* add_constraint(CoptOptimizer& optimizer, TermVariables vars, std::vector<double> coeffs, double constant,
+                         char32_t sense, double rhs, std::optional<std::string> name);
+PyObject* add_constraints(CoptOptimizer& optimizer, BatchVariables fs_vars, RaggedDoubles fs_coeffs,
+                          std::vector<double> fs_consts, std::vector<char32_t> senses, std::vector<double> rhss,
+                          std::optional<std::vector<std::string>> names);
+PyObject* set_objective(CoptOptimizer& optimizer, TermVariables vars, std::vector<double> coeffs, double constant,
+                        std::int32_t sense);
+
+// model_solve.cpp
+PyObject* update(CoptOptimizer& optimizer);
+PyObject* optimize(CoptOptimizer& optimizer);
+PyObject* get_var_value(CoptOptimizer& optimizer, Index var_id);
+PyObject* get_objective_value(CoptOptimizer& optimizer);
+PyObject* set_optimizer_attr(CoptOptimizer& optimizer, std::string attr, PyObject* value);
+
+}  // namespace model
 }  // namespace quorlix
