@@ -72,8 +72,13 @@ class FakeCopt:
         self._lib.fakecopt_set_dbl_attr(name.encode(), value)
 
     def set_solution(self, values: Sequence[float]) -> None:
-        array = (ctypes.c_double * len(values))(*values)
-        self._lib.fakecopt_set_solution(array, len(values))
+        self._lib.fakecopt_set_solution(_doubles(values), len(values))
+
+    def set_row_duals(self, values: Sequence[float]) -> None:
+        self._lib.fakecopt_set_row_duals(_doubles(values), len(values))
+
+    def set_reduced_costs(self, values: Sequence[float]) -> None:
+        self._lib.fakecopt_set_reduced_costs(_doubles(values), len(values))
 
     def live_envs(self) -> int:
         return int(self._lib.fakecopt_live_envs())
@@ -89,6 +94,10 @@ class FakeCopt:
         """What live problem `number` holds, or None when there is none."""
         prob: dict[str, Any] | None = _json(self._lib.fakecopt_prob_json(number))
         return prob
+
+
+def _doubles(values: Sequence[float]) -> Any:
+    return (ctypes.c_double * len(values))(*values)
 
 
 def _json(text: bytes | None) -> Any:
@@ -108,6 +117,8 @@ _SIGNATURES = [
     ("set_int_attr", None, [ctypes.c_char_p, ctypes.c_int]),
     ("set_dbl_attr", None, [ctypes.c_char_p, ctypes.c_double]),
     ("set_solution", None, [ctypes.POINTER(ctypes.c_double), ctypes.c_int]),
+    ("set_row_duals", None, [ctypes.POINTER(ctypes.c_double), ctypes.c_int]),
+    ("set_reduced_costs", None, [ctypes.POINTER(ctypes.c_double), ctypes.c_int]),
     ("live_envs", ctypes.c_int, []),
     ("live_probs", ctypes.c_int, []),
     ("lifecycle_json", ctypes.c_char_p, []),
