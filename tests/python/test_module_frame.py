@@ -43,16 +43,29 @@ METHOD_SIGNATURES = {
 }
 
 
-@pytest.mark.parametrize(("name", "signature"), METHOD_SIGNATURES.items())
+# Methods beyond the ten, with the same form of doc.
+ADDED_METHOD_SIGNATURES = {
+    "get_var_values": "($self, var_ids=None)",
+    "get_reduced_costs": "($self, var_ids=None)",
+    "get_reduced_cost": "($self, var_id)",
+    "get_constraint_duals": "($self, con_ids=None)",
+    "get_constraint_dual": "($self, con_id)",
+    "get_constraint_values": "($self, con_ids=None)",
+    "get_constraint_value": "($self, con_id)",
+}
+
+
+@pytest.mark.parametrize(("name", "signature"), [*METHOD_SIGNATURES.items(), *ADDED_METHOD_SIGNATURES.items()])
 def test_method_has_only_its_signature_as_doc(name, signature):
     method = getattr(Model, name)
     assert method.__text_signature__ == signature
     assert method.__doc__ is None  # nothing follows the signature block
 
 
-def test_model_has_exactly_the_ten_methods():
+def test_model_has_at_least_the_ten_methods():
     own = {name for name in vars(Model) if not name.startswith("__")}
-    assert own == set(METHOD_SIGNATURES)
+    assert own >= set(METHOD_SIGNATURES)
+    assert own == set(METHOD_SIGNATURES) | set(ADDED_METHOD_SIGNATURES)
     assert {name for name in vars(Env) if not name.startswith("__")} == set()
 
 

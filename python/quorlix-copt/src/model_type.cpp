@@ -50,6 +50,13 @@ PyMethodDef model_methods[] = {
     Glue::method<"get_var_value", Shared, model::get_var_value, "var_id">(),
     Glue::method<"get_objective_value", Shared, model::get_objective_value>(),
     Glue::method<"set_optimizer_attr", Exclusive, model::set_optimizer_attr, "attr", "value">(),
+    Glue::method<"get_var_values", Shared, model::get_var_values, "var_ids">(),
+    Glue::method<"get_reduced_costs", Shared, model::get_reduced_costs, "var_ids">(),
+    Glue::method<"get_reduced_cost", Shared, model::get_reduced_cost, "var_id">(),
+    Glue::method<"get_constraint_duals", Shared, model::get_constraint_duals, "con_ids">(),
+    Glue::method<"get_constraint_dual", Shared, model::get_constraint_dual, "con_id">(),
+    Glue::method<"get_constraint_values", Shared, model::get_constraint_values, "con_ids">(),
+    Glue::method<"get_constraint_value", Shared, model::get_constraint_value, "con_id">(),
     {nullptr, nullptr, 0, nullptr},
 };
 

@@ -1,6 +1,6 @@
 // The class Model: the Python owner of one CoptOptimizer. Its method table is
 // declared in model_type.cpp; the implementations live in one file per group
-// (variables, constraints and objective, solve and queries).
+// (variables, constraints and objective, solve and queries, solution reads).
 //
 // An implementation receives the optimizer and its converted arguments, the
 // binding, thread check and access already done (method_glue.hpp).
@@ -65,6 +65,16 @@ PyObject* optimize(CoptOptimizer& optimizer);
 PyObject* get_var_value(CoptOptimizer& optimizer, Index var_id);
 PyObject* get_objective_value(CoptOptimizer& optimizer);
 PyObject* set_optimizer_attr(CoptOptimizer& optimizer, std::string attr, PyObject* value);
+
+// model_solution.cpp
+using Indices = std::optional<std::vector<std::uint64_t>>;
+PyObject* get_var_values(CoptOptimizer& optimizer, Indices var_ids);
+PyObject* get_reduced_costs(CoptOptimizer& optimizer, Indices var_ids);
+PyObject* get_reduced_cost(CoptOptimizer& optimizer, Index var_id);
+PyObject* get_constraint_duals(CoptOptimizer& optimizer, Indices con_ids);
+PyObject* get_constraint_dual(CoptOptimizer& optimizer, Index con_id);
+PyObject* get_constraint_values(CoptOptimizer& optimizer, Indices con_ids);
+PyObject* get_constraint_value(CoptOptimizer& optimizer, Index con_id);
 
 }  // namespace model
 }  // namespace quorlix
