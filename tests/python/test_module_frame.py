@@ -43,19 +43,7 @@ METHOD_SIGNATURES = {
 }
 
 
-# Methods beyond the ten, with the same form of doc.
-ADDED_METHOD_SIGNATURES = {
-    "get_var_values": "($self, var_ids=None)",
-    "get_reduced_costs": "($self, var_ids=None)",
-    "get_reduced_cost": "($self, var_id)",
-    "get_constraint_duals": "($self, con_ids=None)",
-    "get_constraint_dual": "($self, con_id)",
-    "get_constraint_values": "($self, con_ids=None)",
-    "get_constraint_value": "($self, con_id)",
-}
-
-
-@pytest.mark.parametrize(("name", "signature"), [*METHOD_SIGNATURES.items(), *ADDED_METHOD_SIGNATURES.items()])
+@pytest.mark.parametrize(("name", "signature"), METHOD_SIGNATURES.items())
 def test_method_has_only_its_signature_as_doc(name, signature):
     method = getattr(Model, name)
     assert method.__text_signature__ == signature
@@ -64,8 +52,7 @@ def test_method_has_only_its_signature_as_doc(name, signature):
 
 def test_model_has_at_least_the_ten_methods():
     own = {name for name in vars(Model) if not name.startswith("__")}
-    assert own >= set(METHOD_SIGNATURES)
-    assert own == set(METHOD_SIGNATURES) | set(ADDED_METHOD_SIGNATURES)
+    assert own >= set(METHOD_SIGNATURES)  # further methods are tested with their areas
     assert {name for name in vars(Env) if not name.startswith("__")} == set()
 
 

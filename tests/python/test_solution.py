@@ -5,6 +5,7 @@ import array
 import numpy as np
 import pytest
 
+from quorlix_copt import Model
 from test_reentrancy import CallsBack
 from test_threads import run_in_thread
 
@@ -31,6 +32,19 @@ def solved(model, fake):
     fake.set_row_duals([-1.5, 2.5])
     fake.set_reduced_costs([0.25, -0.5, 0.75])
     return model
+
+
+@pytest.mark.parametrize(
+    ("name", "signature"),
+    [("get_var_values", "($self, var_ids=None)"), ("get_reduced_costs", "($self, var_ids=None)"),
+     ("get_reduced_cost", "($self, var_id)"), ("get_constraint_duals", "($self, con_ids=None)"),
+     ("get_constraint_dual", "($self, con_id)"), ("get_constraint_values", "($self, con_ids=None)"),
+     ("get_constraint_value", "($self, con_id)")],
+)
+def test_method_has_only_its_signature_as_doc(name, signature):
+    method = getattr(Model, name)
+    assert method.__text_signature__ == signature
+    assert method.__doc__ is None
 
 
 def lp_solution_calls(fake):

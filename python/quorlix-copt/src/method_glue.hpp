@@ -4,10 +4,9 @@
 // signature) is made from that declaration.
 //
 //   using Glue = MethodGlue<CoptOptimizer, kModelTypeName, "Model">;
-//   PyMethodDef methods[] = {
-//       Glue::method<"get_var_value", AccessKind::Shared, model::get_var_value, "var_id">(),
-//       Glue::method<"optimize", AccessKind::Exclusive, model::optimize>(),
-//       {nullptr, nullptr, 0, nullptr},
+//   static const PyMethodDef methods[] = {
+//       Glue::method<"get_var_value", AccessKind::Shared, get_var_value, "var_id">(),
+//       Glue::method<"optimize", AccessKind::Exclusive, optimize>(),
 //   };
 //
 // The implementation takes the native value and one argument per parameter:
@@ -147,7 +146,7 @@ template <class Native, const char* TypeName, Literal Class>
 class MethodGlue {
 public:
     template <Literal Name, AccessKind Kind, auto Impl, Literal... Params>
-    static constexpr PyMethodDef method() {
+    static PyMethodDef method() {
         using Arguments = decltype(glue_detail::arguments_of(Impl));
         static_assert(std::tuple_size_v<Arguments> == sizeof...(Params), "one name per parameter");
         static_assert(glue_detail::optionals_trail<Arguments>(), "optional parameters come last");

@@ -37,8 +37,6 @@ std::optional<nax::LinearFunction> linear_function(TermVariables vars, const std
     return nax::LinearFunction{std::move(vars.terms), constant};
 }
 
-}  // namespace
-
 PyObject* add_constraint(CoptOptimizer& optimizer, TermVariables vars, std::vector<double> coeffs, double constant,
                          char32_t sense, double rhs, std::optional<std::string> name) {
     auto function = linear_function(std::move(vars), coeffs, constant, "coefficients");
@@ -92,6 +90,20 @@ PyObject* set_objective(CoptOptimizer& optimizer, TermVariables vars, std::vecto
     auto done = optimizer.set_objective(std::move(*function), objective_sense);
     if (!done) return to_py_runtime_error(std::move(done.error()));
     Py_RETURN_NONE;
+}
+
+}  // namespace
+
+std::span<const PyMethodDef> constraint_methods() {
+    using enum AccessKind;
+    static const PyMethodDef methods[] = {
+        Glue::method<"add_constraint", Exclusive, add_constraint, "vars", "coeffs", "constant", "sense", "rhs",
+                     "name">(),
+        Glue::method<"add_constraints", Exclusive, add_constraints, "fs_vars", "fs_coeffs", "fs_consts", "senses",
+                     "rhss", "names">(),
+        Glue::method<"set_objective", Exclusive, set_objective, "vars", "coeffs", "constant", "sense">(),
+    };
+    return methods;
 }
 
 }  // namespace quorlix::model

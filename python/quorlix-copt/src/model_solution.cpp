@@ -12,6 +12,8 @@
 namespace quorlix::model {
 namespace {
 
+using Indices = std::optional<std::vector<std::uint64_t>>;
+
 // What the ids of a list argument count: "variable" ids up to the model's
 // variables, "constraint" ids up to its constraints.
 struct IdKind {
@@ -68,8 +70,6 @@ PyObject* one_of(const CoptOptimizer& optimizer, Index id, std::uint64_t count, 
     return PyFloat_FromDouble((**values)[id]);
 }
 
-}  // namespace
-
 PyObject* get_var_values(CoptOptimizer& optimizer, Indices var_ids) {
     return list_of(var_ids, optimizer.num_variables(), kVariables,
                    [&] { return nax::Result<nax::copt::SolutionValues>(optimizer.var_values()); });
@@ -97,6 +97,22 @@ PyObject* get_constraint_values(CoptOptimizer& optimizer, Indices con_ids) {
 
 PyObject* get_constraint_value(CoptOptimizer& optimizer, Index con_id) {
     return one_of(optimizer, con_id, optimizer.num_constraints(), [&] { return optimizer.row_activities(); });
+}
+
+}  // namespace
+
+std::span<const PyMethodDef> solution_methods() {
+    using enum AccessKind;
+    static const PyMethodDef methods[] = {
+        Glue::method<"get_var_values", Shared, get_var_values, "var_ids">(),
+        Glue::method<"get_reduced_costs", Shared, get_reduced_costs, "var_ids">(),
+        Glue::method<"get_reduced_cost", Shared, get_reduced_cost, "var_id">(),
+        Glue::method<"get_constraint_duals", Shared, get_constraint_duals, "con_ids">(),
+        Glue::method<"get_constraint_dual", Shared, get_constraint_dual, "con_id">(),
+        Glue::method<"get_constraint_values", Shared, get_constraint_values, "con_ids">(),
+        Glue::method<"get_constraint_value", Shared, get_constraint_value, "con_id">(),
+    };
+    return methods;
 }
 
 }  // namespace quorlix::model

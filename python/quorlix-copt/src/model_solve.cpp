@@ -71,8 +71,6 @@ nax::OptimizerAttr optimizer_attr(std::string text) {
     return nax::RawAttr{std::move(text)};
 }
 
-}  // namespace
-
 PyObject* update(CoptOptimizer& optimizer) {
     auto done = optimizer.update();
     if (!done) return to_py_runtime_error(std::move(done.error()));
@@ -98,6 +96,20 @@ PyObject* set_optimizer_attr(CoptOptimizer& optimizer, std::string attr, PyObjec
     auto done = optimizer.set_optimizer_attr(optimizer_attr(std::move(attr)), *converted);
     if (!done) return to_py_runtime_error(std::move(done.error()));
     Py_RETURN_NONE;
+}
+
+}  // namespace
+
+std::span<const PyMethodDef> solve_methods() {
+    using enum AccessKind;
+    static const PyMethodDef methods[] = {
+        Glue::method<"update", Exclusive, update>(),
+        Glue::method<"optimize", Exclusive, optimize>(),
+        Glue::method<"get_var_value", Shared, get_var_value, "var_id">(),
+        Glue::method<"get_objective_value", Shared, get_objective_value>(),
+        Glue::method<"set_optimizer_attr", Exclusive, set_optimizer_attr, "attr", "value">(),
+    };
+    return methods;
 }
 
 }  // namespace quorlix::model

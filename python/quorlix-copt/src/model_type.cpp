@@ -1,11 +1,12 @@
 #include "model_type.hpp"
 
+#include <vector>
+
 #include "binder.hpp"
 #include "env_type.hpp"
 #include "errors.hpp"
 #include "heap_type.hpp"
 #include "library.hpp"
-#include "method_glue.hpp"
 
 namespace quorlix {
 namespace {
@@ -33,32 +34,19 @@ PyObject* model_new(PyTypeObject* type, PyObject* args, PyObject* kwargs) noexce
     });
 }
 
-using Glue = MethodGlue<nax::copt::CoptOptimizer, kModelTypeName, "Model">;
-using enum AccessKind;
-
-// Every method of Model: name, access, implementation, parameter names.
-PyMethodDef model_methods[] = {
-    Glue::method<"add_variable", Exclusive, model::add_variable, "name", "vtype", "lb", "ub">(),
-    Glue::method<"add_variables", Exclusive, model::add_variables, "n", "names", "vtypes", "lbs", "ubs">(),
-    Glue::method<"add_constraint", Exclusive, model::add_constraint, "vars", "coeffs", "constant", "sense", "rhs",
-                 "name">(),
-    Glue::method<"add_constraints", Exclusive, model::add_constraints, "fs_vars", "fs_coeffs", "fs_consts",
-                 "senses", "rhss", "names">(),
-    Glue::method<"set_objective", Exclusive, model::set_objective, "vars", "coeffs", "constant", "sense">(),
-    Glue::method<"update", Exclusive, model::update>(),
-    Glue::method<"optimize", Exclusive, model::optimize>(),
-    Glue::method<"get_var_value", Shared, model::get_var_value, "var_id">(),
-    Glue::method<"get_objective_value", Shared, model::get_objective_value>(),
-    Glue::method<"set_optimizer_attr", Exclusive, model::set_optimizer_attr, "attr", "value">(),
-    Glue::method<"get_var_values", Shared, model::get_var_values, "var_ids">(),
-    Glue::method<"get_reduced_costs", Shared, model::get_reduced_costs, "var_ids">(),
-    Glue::method<"get_reduced_cost", Shared, model::get_reduced_cost, "var_id">(),
-    Glue::method<"get_constraint_duals", Shared, model::get_constraint_duals, "con_ids">(),
-    Glue::method<"get_constraint_dual", Shared, model::get_constraint_dual, "con_id">(),
-    Glue::method<"get_constraint_values", Shared, model::get_constraint_values, "con_ids">(),
-    Glue::method<"get_constraint_value", Shared, model::get_constraint_value, "con_id">(),
-    {nullptr, nullptr, 0, nullptr},
-};
+// The method table, made once from the groups' declarations and kept for the
+// life of the process, like the class.
+PyMethodDef* model_methods() {
+    static std::vector<PyMethodDef> table = [] {
+        std::vector<PyMethodDef> methods;
+        for (const auto group : {model::variable_methods(), model::constraint_methods(), model::solve_methods(),
+                                 model::solution_methods()})
+            methods.insert(methods.end(), group.begin(), group.end());
+        methods.push_back({nullptr, nullptr, 0, nullptr});
+        return methods;
+    }();
+    return table.data();
+}
 
 PyType_Slot model_slots[] = {
     {Py_tp_doc, const_cast<char*>(
@@ -66,7 +54,7 @@ PyType_Slot model_slots[] = {
     {Py_tp_new, reinterpret_cast<void*>(model_new)},
     {Py_tp_dealloc, reinterpret_cast<void*>(dealloc_native<nax::copt::CoptOptimizer, kModelTypeName>)},
     {Py_tp_traverse, reinterpret_cast<void*>(traverse_native)},
-    {Py_tp_methods, model_methods},
+    {Py_tp_methods, nullptr},  // model_methods(), filled in when the class is made
     {0, nullptr},
 };
 
@@ -82,7 +70,11 @@ PyType_Spec model_spec = {
 
 PyObject* model_type() {
     static PyObject* type = nullptr;
-    if (!type) type = create_builtins_type(&model_spec);
+    if (!type) {
+        for (PyType_Slot& slot : model_slots)
+            if (slot.slot == Py_tp_methods) slot.pfunc = model_methods();
+        type = create_builtins_type(&model_spec);
+    }
     return type;
 }
 

@@ -3,6 +3,7 @@
 #include "model_type.hpp"
 
 namespace quorlix::model {
+namespace {
 
 PyObject* add_variable(CoptOptimizer& optimizer, std::optional<std::string> name, std::optional<char32_t> vtype,
                        std::optional<double> lb, std::optional<double> ub) {
@@ -23,6 +24,17 @@ PyObject* add_variables(CoptOptimizer& optimizer, Index n, std::optional<std::ve
     auto ids = optimizer.add_variables(n, std::move(name_arg), std::move(vtypes), std::move(lb_arg), std::move(ub_arg));
     if (!ids) return to_py_runtime_error(std::move(ids.error()));
     return id_list(*ids);
+}
+
+}  // namespace
+
+std::span<const PyMethodDef> variable_methods() {
+    using enum AccessKind;
+    static const PyMethodDef methods[] = {
+        Glue::method<"add_variable", Exclusive, add_variable, "name", "vtype", "lb", "ub">(),
+        Glue::method<"add_variables", Exclusive, add_variables, "n", "names", "vtypes", "lbs", "ubs">(),
+    };
+    return methods;
 }
 
 }  // namespace quorlix::model
