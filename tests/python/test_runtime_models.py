@@ -273,6 +273,43 @@ def test_a_time_limited_mip_has_activities_of_its_packing(model):
         assert close(activity, sum(w * v for w, v in zip(row, chosen)))
 
 
+# --- attributes ----------------------------------------------------------------------------------------
+
+
+@pytest.mark.parametrize("build", LPS + MIPS)
+def test_objval_attribute_is_the_objective_value(model, build):
+    build(model)
+    assert model.optimize() == 1
+    assert model.get_model_attr("ObjVal") == model.get_objective_value()
+    assert (model.get_model_attr("Status"), model.get_model_attr("HasSol")) == (1, 1)
+    assert model.get_model_attr("IsMIP") == (build in MIPS)
+    assert model.get_model_attr("Cols") == len(model.get_var_values())
+    assert isinstance(model.get_model_attr("SolvingTime"), float)
+
+
+def test_status_attribute_of_infeasible_unbounded_and_time_limited_models(home):
+    def solved(build) -> Model:
+        m = Model(dll_path=home)
+        m.set_optimizer_attr("Silent", True)
+        build(m)
+        m.optimize()
+        return m
+
+    def time_limited(m: Model) -> None:
+        build_hard_knapsack(m)
+        m.set_optimizer_attr("TimeLimit", 0.2)
+
+    assert [solved(build).get_model_attr("Status") for build in (infeasible_lp, unbounded_lp, time_limited)] == [
+        2, 3, 8]
+
+
+def test_unknown_attribute_raises_the_runtimes_refusal_of_the_real_getter(model):
+    production_lp(model)
+    with pytest.raises(RuntimeError) as raised:
+        model.get_model_attr("Gap")
+    assert str(raised.value) == "COPT error in COPT_GetDblAttr(Gap): code 4: unknown attribute 'Gap'"
+
+
 # --- termination codes ---------------------------------------------------------------------------------
 
 

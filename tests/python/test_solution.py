@@ -39,7 +39,7 @@ def solved(model, fake):
     [("get_var_values", "($self, var_ids=None)"), ("get_reduced_costs", "($self, var_ids=None)"),
      ("get_reduced_cost", "($self, var_id)"), ("get_constraint_duals", "($self, con_ids=None)"),
      ("get_constraint_dual", "($self, con_id)"), ("get_constraint_values", "($self, con_ids=None)"),
-     ("get_constraint_value", "($self, con_id)")],
+     ("get_constraint_value", "($self, con_id)"), ("get_model_attr", "($self, name)")],
 )
 def test_method_has_only_its_signature_as_doc(name, signature):
     method = getattr(Model, name)
@@ -245,3 +245,68 @@ def test_getters_refuse_another_thread(solved, fake, name):
     error = run_in_thread(lambda: getattr(solved, name)())
     assert type(error).__name__ == "InternalFailure"
     assert fake.calls() == []
+
+
+def attr_calls(fake):
+    return [(c["fn"], c["name"], c["initial"]) for c in fake.calls() if c["fn"].endswith("Attr")]
+
+
+@pytest.mark.parametrize(
+    ("name", "script", "value", "calls"),
+    [
+        ("Status", lambda f: f.set_int_attr("Status", 8), 8, [("COPT_GetIntAttr", "Status", 0)]),
+        ("NodeCnt", lambda f: f.set_int_attr("NodeCnt", 12), 12, [("COPT_GetIntAttr", "NodeCnt", 0)]),
+        ("ObjVal", lambda f: f.set_dbl_attr("ObjVal", 2.5), 2.5, [("COPT_GetDblAttr", "ObjVal", 0.0)]),
+        # a documented real attribute is never read as an integer, whatever the solver would say
+        ("BestBnd", lambda f: (f.set_int_attr("BestBnd", 3), f.set_dbl_attr("BestBnd", -1.5)), -1.5,
+         [("COPT_GetDblAttr", "BestBnd", 0.0)]),
+        ("Custom", lambda f: f.set_int_attr("Custom", 4), 4, [("COPT_GetIntAttr", "Custom", 0)]),
+        ("Custom", lambda f: f.set_dbl_attr("Custom", 0.125), 0.125,
+         [("COPT_GetIntAttr", "Custom", 0), ("COPT_GetDblAttr", "Custom", 0.0)]),
+    ],
+    ids=["int", "int-count", "double", "double-by-kind", "unknown-int", "unknown-double"],
+)
+def test_model_attr_is_read_by_its_kind(solved, fake, name, script, value, calls):
+    script(fake)
+    read = solved.get_model_attr(name)
+    assert (read, type(read)) == (value, type(value))
+    assert attr_calls(fake) == calls
+    assert fake.call_count("COPT_GetRetcodeMsg") == 0  # a failed try builds no error
+
+
+@pytest.mark.parametrize(
+    ("name", "script", "message"),
+    [
+        ("Nope", lambda f: None, "COPT error in COPT_GetDblAttr(Nope): code 3"),
+        ("Nope", lambda f: f.set_message(3, " unknown attribute 'Nope'\n"),
+         "COPT error in COPT_GetDblAttr(Nope): code 3: unknown attribute 'Nope'"),
+        ("Status", lambda f: f.fail("COPT_GetIntAttr(Status)", 5), "COPT error in COPT_GetIntAttr(Status): code 5"),
+        ("SolvingTime", lambda f: f.fail("COPT_GetDblAttr", 6), "COPT error in COPT_GetDblAttr(SolvingTime): code 6"),
+        ("Sta\0tus", lambda f: None, "Invalid input: COPT attribute name contains an embedded NUL byte"),
+    ],
+    ids=["unknown", "unknown-with-message", "int-refused", "double-refused", "nul"],
+)
+def test_refused_model_attr_raises_and_changes_nothing(solved, fake, name, script, message):
+    script(fake)
+    with pytest.raises(RuntimeError) as raised:
+        solved.get_model_attr(name)
+    assert str(raised.value) == message
+    if name == "Status":
+        assert fake.call_count("COPT_GetDblAttr") == 0
+    if "\0" in name:
+        assert fake.calls() == []
+    assert solved.get_var_values() == [1.0, 2.0, 4.0]
+
+
+def test_model_attr_name_is_text_with_its_note(model):
+    with pytest.raises(TypeError) as raised:
+        model.get_model_attr(5)
+    assert str(raised.value) == "'int' object is not an instance of 'str'"
+    assert raised.value.__notes__ == ["while processing 'name'"]
+
+
+def test_model_attr_takes_shared_access(solved, fake):
+    fake.set_int_attr("Custom", 7)
+    seen = []
+    solved.get_var_values([CallsBack(lambda: seen.append(solved.get_model_attr("Custom")), 0)])
+    assert seen == [7]

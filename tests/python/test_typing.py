@@ -36,6 +36,7 @@ GOOD = """
     dual: float | None = model.get_constraint_dual(row)
     activities: list[float] | None = model.get_constraint_values(con_ids=None)
     activity: float | None = model.get_constraint_value(rows[1])
+    status: int | float = model.get_model_attr("Status")
 """
 
 BAD = """

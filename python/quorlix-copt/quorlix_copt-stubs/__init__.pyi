@@ -176,3 +176,23 @@ class Model:
         Raises:
             RuntimeError: the solver refused to give the activities.
         """
+    def get_model_attr(self, name: str) -> int | float:
+        """A solver attribute by name, read from the solver at each call.
+
+        Integer attributes ("Status", "HasSol", "IsMIP", "Cols", "Rows", "Elems",
+        "NodeCnt", "SimplexIter", ...) come back as int, real ones ("ObjVal",
+        "BestBnd", "BestGap", "SolvingTime", ...) as float. A name of unknown kind
+        is tried as an integer attribute, then as a real one.
+
+        Args:
+            name: the attribute's name, as the solver spells it.
+
+        Returns:
+            The attribute's value.
+
+        Raises:
+            RuntimeError: the solver refused the name (for an unknown name, the
+                refusal of the real getter: "COPT error in COPT_GetDblAttr({name}):
+                code ...: ..."), or the name contains a NUL character.
+            TypeError: name is not a str.
+        """

@@ -1,5 +1,5 @@
 // Model's reads of the last solve beyond one value: all variable values,
-// reduced costs, row duals and row activities.
+// reduced costs, row duals and row activities, and COPT attributes by name.
 //
 // List getters refuse an id past the end before anything else, then answer
 // None without a solution; single getters answer None for both, without a COPT
@@ -99,6 +99,13 @@ PyObject* get_constraint_value(CoptOptimizer& optimizer, Index con_id) {
     return one_of(optimizer, con_id, optimizer.num_constraints(), [&] { return optimizer.row_activities(); });
 }
 
+PyObject* get_model_attr(CoptOptimizer& optimizer, std::string name) {
+    auto value = optimizer.get_model_attr(name);
+    if (!value) return to_py_runtime_error(std::move(value.error()));
+    if (const int* integer = std::get_if<int>(&*value)) return PyLong_FromLong(*integer);
+    return PyFloat_FromDouble(std::get<double>(*value));
+}
+
 }  // namespace
 
 std::span<const PyMethodDef> solution_methods() {
@@ -111,6 +118,7 @@ std::span<const PyMethodDef> solution_methods() {
         Glue::method<"get_constraint_dual", Shared, get_constraint_dual, "con_id">(),
         Glue::method<"get_constraint_values", Shared, get_constraint_values, "con_ids">(),
         Glue::method<"get_constraint_value", Shared, get_constraint_value, "con_id">(),
+        Glue::method<"get_model_attr", Shared, get_model_attr, "name">(),
     };
     return methods;
 }
