@@ -57,6 +57,24 @@ inline constexpr bool kOptional<std::optional<T>> = true;
 template <class Native, class... Args>
 std::tuple<std::remove_cvref_t<Args>...> arguments_of(PyObject* (*)(Native&, Args...));
 
+// Which arguments are optional, in order, and one `true` more, so that the array is never empty.
+template <class Arguments>
+inline constexpr auto kOptionalFlags = []<std::size_t... I>(std::index_sequence<I...>) {
+    return std::array<bool, sizeof...(I) + 1>{kOptional<std::tuple_element_t<I, Arguments>>..., true};
+}(std::make_index_sequence<std::tuple_size_v<Arguments>>{});
+
+// The number of leading parameters without a default.
+template <class Arguments>
+inline constexpr std::size_t kRequired =
+    static_cast<std::size_t>(std::find(kOptionalFlags<Arguments>.begin(), kOptionalFlags<Arguments>.end(), true) -
+                             kOptionalFlags<Arguments>.begin());
+
+// Binding fills parameters in order, so no required parameter may follow an optional one.
+template <class Arguments>
+inline constexpr bool kOptionalsTrail =
+    std::find(kOptionalFlags<Arguments>.begin() + kRequired<Arguments>, kOptionalFlags<Arguments>.end(), false) ==
+    kOptionalFlags<Arguments>.end();
+
 // Text built at compile time, kept in static storage by the variable templates below.
 template <std::size_t N>
 struct Text {
@@ -81,16 +99,13 @@ consteval auto make_doc() {
     text.append(Name.chars, Name.size());
     text.append("($self", literal_size("($self"));
     if constexpr (sizeof...(Params) > 0) {
-        [&]<std::size_t... I>(std::index_sequence<I...>) {
-            const char* const names[] = {Params.chars...};
-            const std::size_t sizes[] = {Params.size()...};
-            constexpr bool optionals[] = {kOptional<std::tuple_element_t<I, Arguments>>...};
-            for (std::size_t i = 0; i < sizeof...(I); ++i) {
-                text.append(", ", 2);
-                text.append(names[i], sizes[i]);
-                if (optionals[i]) text.append("=None", 5);
-            }
-        }(std::make_index_sequence<sizeof...(Params)>{});
+        const char* const names[] = {Params.chars...};
+        const std::size_t sizes[] = {Params.size()...};
+        for (std::size_t i = 0; i < sizeof...(Params); ++i) {
+            text.append(", ", 2);
+            text.append(names[i], sizes[i]);
+            if (kOptionalFlags<Arguments>[i]) text.append("=None", 5);
+        }
     }
     text.append(")\n--\n\n", literal_size(")\n--\n\n"));
     return text;
@@ -116,30 +131,6 @@ inline constexpr auto kOwner = make_owner<Class, Name>();
 template <Literal... Params>
 inline constexpr const char* kNames[] = {Params.chars...};
 
-// The number of leading parameters without a default.
-template <class Arguments>
-consteval std::size_t required_count() {
-    return []<std::size_t... I>(std::index_sequence<I...>) {
-        constexpr bool optionals[] = {kOptional<std::tuple_element_t<I, Arguments>>..., true};
-        std::size_t required = 0;
-        while (!optionals[required]) ++required;
-        return required;
-    }(std::make_index_sequence<std::tuple_size_v<Arguments>>{});
-}
-
-template <class Arguments>
-consteval bool optionals_trail() {
-    return []<std::size_t... I>(std::index_sequence<I...>) {
-        constexpr bool optionals[] = {kOptional<std::tuple_element_t<I, Arguments>>..., true};
-        bool seen_optional = false;
-        for (std::size_t i = 0; i < sizeof...(I); ++i) {
-            if (optionals[i]) seen_optional = true;
-            else if (seen_optional) return false;
-        }
-        return true;
-    }(std::make_index_sequence<std::tuple_size_v<Arguments>>{});
-}
-
 }  // namespace glue_detail
 
 template <class Native, const char* TypeName, Literal Class>
@@ -149,7 +140,7 @@ public:
     static PyMethodDef method() {
         using Arguments = decltype(glue_detail::arguments_of(Impl));
         static_assert(std::tuple_size_v<Arguments> == sizeof...(Params), "one name per parameter");
-        static_assert(glue_detail::optionals_trail<Arguments>(), "optional parameters come last");
+        static_assert(glue_detail::kOptionalsTrail<Arguments>, "optional parameters come last");
         const char* doc = glue_detail::kDoc<Name, Arguments, Params...>.chars.data();
         if constexpr (sizeof...(Params) == 0) {
             return {Name.chars, no_args<Kind, Impl>, METH_NOARGS, doc};
@@ -185,7 +176,7 @@ private:
         using Arguments = decltype(glue_detail::arguments_of(Impl));
         static constexpr Signature kSignature{glue_detail::kOwner<Class, Name>.chars.data(),
                                               glue_detail::kNames<Params...>,
-                                              glue_detail::required_count<Arguments>()};
+                                              glue_detail::kRequired<Arguments>};
         return guarded([&]() -> PyObject* {
             BoundArgs<sizeof...(Params)> bound(kSignature);
             if (!bound.bind(args, nargs, kwnames)) return nullptr;
