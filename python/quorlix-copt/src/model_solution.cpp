@@ -4,6 +4,10 @@
 // List getters refuse an id past the end before anything else, then answer
 // None without a solution; single getters answer None for both, without a COPT
 // call. What the solve did not fetch is fetched by the adapter on first use.
+//
+// Shared access is enough although a fetch fills the adapter's cache: the fill
+// runs no Python code, and a filled part stays unchanged until a change of the
+// model, which needs exclusive access, discards it.
 #include <span>
 
 #include "errors.hpp"
