@@ -15,6 +15,7 @@ TASKS = {
     "native": ("measure_native", "run"),
     "single-rows": ("measure_native", "run_single_rows"),
     "percall": ("measure_percall", "run"),
+    "readout": ("measure_readout", "run"),
     "conversion": ("measure_conversion", "run"),
     "loop": ("measure_loop", "run"),
 }

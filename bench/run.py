@@ -46,6 +46,7 @@ def parse_args(argv: list[str]) -> argparse.Namespace:
     p.add_argument("--loop-chunk", type=int, default=10_000)
     p.add_argument("--calls", type=int, default=1_000_000, help="calls per round of the per-call loops")
     p.add_argument("--add-calls", type=int, default=100_000, help="add_variable calls per round")
+    p.add_argument("--readout", type=int, default=1_000_000, help="variables read at once by get_var_values()")
     p.add_argument("--elements", type=int, default=1_000_000, help="list length of the conversion runs")
     p.add_argument("--rounds", type=int, default=5, help="rounds of the per-call and conversion runs (best kept)")
     p.add_argument("--build-dir", type=Path, default=REPO / "build" / "bench")
@@ -168,6 +169,7 @@ def main(argv: list[str]) -> int:
     print("measuring:", file=sys.stderr)
     percall = children.run("per-call", {"task": "percall", "calls": args.calls, "add_calls": args.add_calls,
                                         "rounds": args.rounds})
+    readout = children.run("readout", {"task": "readout", "n": args.readout, "rounds": args.rounds})
     library, library_name = conversion_library(args.build_dir)
     conversion = children.run("conversion", {"task": "conversion", "library": library, "size": args.elements,
                                              "rounds": args.rounds})
@@ -191,6 +193,7 @@ def main(argv: list[str]) -> int:
 
     rows = []
     rows += targets.percall_rows(percall)
+    rows += targets.readout_rows(readout)
     rows += targets.conversion_rows(conversion, library_name)
     for (kind, n), (native, ours, peers) in builds.items():
         rows += targets.build_rows(f"{kind} N={n}", native, ours, peers, conversion)

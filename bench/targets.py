@@ -51,6 +51,20 @@ def percall_rows(result: dict | None) -> list[Row]:
     return rows
 
 
+def readout_rows(result: dict | None) -> list[Row]:
+    section = "Reading a solution (ns per value)"
+    if not _usable(result):
+        return [Row(section, "get_var_values()", _failed(result), "-", "-", None, "-", None)]
+    against = f"array('d').tolist(), n={result['n']}"
+    ratio = _ratio(result["all_ns"], result["tolist_ns"])
+    return [
+        Row(section, "get_var_values()", nanoseconds(result["all_ns"]), against, nanoseconds(result["tolist_ns"]),
+            ratio, "<= 1.5", None if ratio is None else ratio <= 1.5),
+        Row(section, "get_var_values(ids), ids a list", nanoseconds(result["listed_ns"]), against,
+            nanoseconds(result["tolist_ns"]), _ratio(result["listed_ns"], result["tolist_ns"]), "-", None),
+    ]
+
+
 def conversion_rows(result: dict | None, library: str) -> list[Row]:
     section = f"Conversion (ns per element, on the {library})"
     if not _usable(result):

@@ -40,6 +40,8 @@ struct Fake {
     FAKECOPT_CONTROL(set_int_attr)
     FAKECOPT_CONTROL(set_dbl_attr)
     FAKECOPT_CONTROL(set_solution)
+    FAKECOPT_CONTROL(set_row_duals)
+    FAKECOPT_CONTROL(set_reduced_costs)
     FAKECOPT_CONTROL(live_envs)
     FAKECOPT_CONTROL(live_probs)
     FAKECOPT_CONTROL(lifecycle_json)
@@ -193,6 +195,30 @@ TEST_F(FakeCoptTest, SolutionUsesScriptedValuesThenHalfTheIndex) {
     EXPECT_EQ(reduced, std::vector<double>(4, 0.0));
     EXPECT_EQ(calls(), R"([{"fn":"COPT_GetLpSolution","prob":1,"values_null":false,"slack_null":true,)"
                        R"("dual_null":true,"redcost_null":false,"rc":0}])");
+}
+
+TEST_F(FakeCoptTest, LpSolutionWritesActivitiesAndScriptedDualsWhereAsked) {
+    add_two_columns();
+    const int begin[] = {0, 2};
+    const int count[] = {2, 1};
+    const int cols[] = {0, 1, 1};
+    const double elements[] = {2.0, -1.0, 3.0};
+    const double lower[] = {-1e30, 0.0};
+    const double upper[] = {5.0, 1e30};
+    const char* names[] = {"r0", "r1"};
+    ASSERT_EQ(fake().COPT_AddRows(prob, 2, begin, count, cols, elements, nullptr, lower, upper, names), 0);
+    const double solution[] = {1.5, 4.0};
+    fake().set_solution(solution, 2);
+    const double duals[] = {-2.0};
+    fake().set_row_duals(duals, 1);
+    const double reduced[] = {0.5, 0.25};
+    fake().set_reduced_costs(reduced, 2);
+    std::vector<double> values(2), slack(2), row_dual(2, -1.0), reduced_cost(2, -1.0);
+    EXPECT_EQ(fake().COPT_GetLpSolution(prob, values.data(), slack.data(), nullptr, nullptr), 0);
+    EXPECT_EQ(slack, (std::vector<double>{2.0 * 1.5 - 4.0, 3.0 * 4.0}));
+    EXPECT_EQ(fake().COPT_GetLpSolution(prob, values.data(), nullptr, row_dual.data(), reduced_cost.data()), 0);
+    EXPECT_EQ(row_dual, (std::vector<double>{-2.0, 0.0}));
+    EXPECT_EQ(reduced_cost, (std::vector<double>{0.5, 0.25}));
 }
 
 TEST_F(FakeCoptTest, LifecycleIsNumberedAndOrdered) {

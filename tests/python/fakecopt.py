@@ -72,8 +72,13 @@ class FakeCopt:
         self._lib.fakecopt_set_dbl_attr(name.encode(), value)
 
     def set_solution(self, values: Sequence[float]) -> None:
-        array = (ctypes.c_double * len(values))(*values)
-        self._lib.fakecopt_set_solution(array, len(values))
+        self._lib.fakecopt_set_solution(_doubles(values), len(values))
+
+    def set_row_duals(self, values: Sequence[float]) -> None:
+        self._lib.fakecopt_set_row_duals(_doubles(values), len(values))
+
+    def set_reduced_costs(self, values: Sequence[float]) -> None:
+        self._lib.fakecopt_set_reduced_costs(_doubles(values), len(values))
 
     def set_log_lines(self, lines: Sequence[str]) -> None:
         """What COPT_Solve hands to a problem's log callback, one call per line."""
@@ -99,6 +104,10 @@ class FakeCopt:
         return prob
 
 
+def _doubles(values: Sequence[float]) -> Any:
+    return (ctypes.c_double * len(values))(*values)
+
+
 def _json(text: bytes | None) -> Any:
     if text is None:
         raise MemoryError("the test double could not produce its JSON text")
@@ -118,6 +127,8 @@ _SIGNATURES = [
     ("set_solution", None, [ctypes.POINTER(ctypes.c_double), ctypes.c_int]),
     ("set_log_lines", None, [ctypes.c_char_p]),
     ("set_solve_seconds", None, [ctypes.c_double]),
+    ("set_row_duals", None, [ctypes.POINTER(ctypes.c_double), ctypes.c_int]),
+    ("set_reduced_costs", None, [ctypes.POINTER(ctypes.c_double), ctypes.c_int]),
     ("live_envs", ctypes.c_int, []),
     ("live_probs", ctypes.c_int, []),
     ("lifecycle_json", ctypes.c_char_p, []),

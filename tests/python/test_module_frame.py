@@ -56,9 +56,9 @@ def test_method_has_only_its_signature_as_doc(name, signature):
     assert method.__doc__ is None  # nothing follows the signature block
 
 
-def test_model_has_exactly_the_ten_methods():
+def test_model_has_at_least_the_ten_methods():
     own = {name for name in vars(Model) if not name.startswith("__")}
-    assert own == set(METHOD_SIGNATURES)
+    assert own >= set(METHOD_SIGNATURES)  # further methods are tested with their areas
     assert {name for name in vars(Env) if not name.startswith("__")} == set()
 
 

@@ -128,6 +128,189 @@ def test_a_changed_model_is_solved_again(model):
     assert model.get_objective_value() == pytest.approx(25.0)
 
 
+# --- duals, reduced costs and activities --------------------------------------------------------------
+
+
+def two_row_lp(m: Model) -> list[int]:
+    """The README's example: max 3x + 5y + 2z  s.t.  x + y + z <= 4, x + 3y + z <= 6: (3, 1, 0) with 14."""
+    x, y, z = m.add_variables(3)
+    m.add_constraint([x, y, z], [1.0, 1.0, 1.0], 0.0, "<", 4.0)
+    m.add_constraint([x, y, z], [1.0, 3.0, 1.0], 0.0, "<", 6.0)
+    m.set_objective([x, y, z], [3.0, 5.0, 2.0], 0.0, 1)
+    return [x, y, z]
+
+
+def ranged_lp(m: Model) -> list[int]:
+    """min -x - y + 2z  s.t.  x + z >= 1, x - y - 1 = -1, x + 2y + z <= 6, x <= 2.5, y in [-1, 2.5], z in [0, 4]:
+    (2, 2, 0) with -4, the last row and z's lower bound active."""
+    x = m.add_variable(ub=2.5)
+    y = m.add_variable(lb=-1.0, ub=2.5)
+    z = m.add_variable(ub=4.0)
+    m.add_constraints([[x, z], [x, y], [x, y, z]], [[1.0, 1.0], [1.0, -1.0], [1.0, 2.0, 1.0]], [0.0, -1.0, 0.0],
+                      [">", "=", "<"], [1.0, -1.0, 6.0])
+    m.set_objective([x, y, z], [-1.0, -1.0, 2.0], 0.0, 0)
+    return [x, y, z]
+
+
+class Recorder:
+    """A model that remembers what it was given: bounds, rows (terms, constant, sense, rhs) and objective."""
+
+    def __init__(self, m: Model) -> None:
+        self.model = m
+        self.lower: list[float] = []
+        self.upper: list[float] = []
+        self.rows: list[tuple[dict[int, float], float, str, float]] = []
+        self.objective: dict[int, float] = {}
+
+    def __getattr__(self, name: str):
+        return getattr(self.model, name)
+
+    def add_variable(self, name=None, vtype=None, lb=None, ub=None) -> int:
+        self.lower.append(0.0 if lb is None else lb)
+        self.upper.append(float("inf") if ub is None else ub)
+        return self.model.add_variable(name, vtype, lb, ub)
+
+    def add_variables(self, n, names=None, vtypes=None, lbs=None, ubs=None) -> list[int]:
+        self.lower += [0.0] * n if lbs is None else list(lbs)
+        self.upper += [float("inf")] * n if ubs is None else list(ubs)
+        return self.model.add_variables(n, names, vtypes, lbs, ubs)
+
+    def add_constraint(self, vars, coeffs, constant, sense, rhs, name=None) -> int:
+        terms: dict[int, float] = {}
+        for v, a in zip(vars, coeffs):
+            terms[v] = terms.get(v, 0.0) + a
+        self.rows.append((terms, constant, sense, rhs))
+        return self.model.add_constraint(vars, coeffs, constant, sense, rhs, name)
+
+    def add_constraints(self, fs_vars, fs_coeffs, fs_consts, senses, rhss, names=None) -> list[int]:
+        return [self.add_constraint(*row) for row in zip(fs_vars, fs_coeffs, fs_consts, senses, rhss)]
+
+    def set_objective(self, vars, coeffs, constant, sense) -> None:
+        self.objective = {}
+        for v, c in zip(vars, coeffs):
+            self.objective[v] = self.objective.get(v, 0.0) + c
+        self.model.set_objective(vars, coeffs, constant, sense)
+
+    def row_bounds(self, i: int) -> tuple[float, float]:
+        _, constant, sense, rhs = self.rows[i]
+        bound = rhs - constant
+        return {"<": (-float("inf"), bound), ">": (bound, float("inf")), "=": (bound, bound)}[sense]
+
+
+def close(a: float, b: float) -> bool:
+    return abs(a - b) <= 1e-6 * max(1.0, abs(a), abs(b))
+
+
+def complementary(multiplier: float, value: float, lower: float, upper: float) -> bool:
+    """The multiplier is zero unless the value is at one of its bounds (a free one's multiplier is zero)."""
+    distance = min(abs(value - lower), abs(upper - value))
+    return close(multiplier, 0.0) if distance == float("inf") else close(multiplier * distance, 0.0)
+
+
+LPS = [production_lp, constants_lp, free_variable_lp, two_row_lp, ranged_lp]
+MIPS = [knapsack_mip, mixed_mip]
+
+
+@pytest.mark.parametrize("build", LPS + MIPS)
+def test_activities_are_a_times_x(model, build):
+    m = Recorder(model)
+    build(m)
+    assert m.optimize() == 1
+    x = m.get_var_values()
+    activities = m.get_constraint_values()
+    assert len(activities) == len(m.rows)
+    for i, (terms, *_rest) in enumerate(m.rows):
+        expected = sum(a * x[v] for v, a in terms.items())
+        assert close(activities[i], expected)
+        assert m.get_constraint_value(i) == activities[i]
+
+
+@pytest.mark.parametrize("build", LPS)
+def test_duals_meet_the_identity_and_complementary_slackness(model, build):
+    m = Recorder(model)
+    build(m)
+    assert m.optimize() == 1
+    x, activities = m.get_var_values(), m.get_constraint_values()
+    duals, reduced = m.get_constraint_duals(), m.get_reduced_costs()
+    for j in range(len(x)):
+        c = m.objective.get(j, 0.0)
+        assert close(reduced[j], c - sum(terms.get(j, 0.0) * duals[i] for i, (terms, *_r) in enumerate(m.rows)))
+        assert complementary(reduced[j], x[j], m.lower[j], m.upper[j])
+        assert m.get_reduced_cost(j) == reduced[j]
+    for i in range(len(m.rows)):
+        assert complementary(duals[i], activities[i], *m.row_bounds(i))
+        assert m.get_constraint_dual(i) == duals[i]
+
+
+def test_two_row_example_of_the_readme(model):
+    two_row_lp(model)
+    assert model.optimize() == 1
+    assert model.get_var_values() == pytest.approx([3.0, 1.0, 0.0])
+    assert model.get_constraint_values() == pytest.approx([4.0, 6.0])
+    assert model.get_constraint_duals() == pytest.approx([2.0, 1.0])
+    assert model.get_reduced_costs() == pytest.approx([0.0, 0.0, -1.0])
+
+
+@pytest.mark.parametrize("build", MIPS)
+def test_duals_of_a_mip_raise_the_runtime_message(model, build):
+    build(model)
+    assert model.optimize() == 1
+    message = ("COPT error in COPT_GetLpSolution(duals): code 7: dual values are not available for a model with "
+               "integer columns")
+    for getter in (model.get_constraint_duals, model.get_reduced_costs, lambda: model.get_reduced_cost(0)):
+        with pytest.raises(RuntimeError) as raised:
+            getter()
+        assert str(raised.value) == message
+    assert model.get_constraint_values() is not None
+
+
+def test_a_time_limited_mip_has_activities_of_its_packing(model):
+    take, weights, capacities, _ = build_hard_knapsack(model)
+    model.set_optimizer_attr("TimeLimit", 0.2)
+    if model.optimize() != 4:
+        pytest.skip("the solve stopped before a packing was found")
+    chosen = model.get_var_values(take)
+    for activity, row in zip(model.get_constraint_values(), weights):
+        assert close(activity, sum(w * v for w, v in zip(row, chosen)))
+
+
+# --- attributes ----------------------------------------------------------------------------------------
+
+
+@pytest.mark.parametrize("build", LPS + MIPS)
+def test_objval_attribute_is_the_objective_value(model, build):
+    build(model)
+    assert model.optimize() == 1
+    assert model.get_model_attr("ObjVal") == model.get_objective_value()
+    assert (model.get_model_attr("Status"), model.get_model_attr("HasSol")) == (1, 1)
+    assert model.get_model_attr("IsMIP") == (build in MIPS)
+    assert model.get_model_attr("Cols") == len(model.get_var_values())
+    assert isinstance(model.get_model_attr("SolvingTime"), float)
+
+
+def test_status_attribute_of_infeasible_unbounded_and_time_limited_models(home):
+    def solved(build) -> Model:
+        m = Model(dll_path=home)
+        m.set_optimizer_attr("Silent", True)
+        build(m)
+        m.optimize()
+        return m
+
+    def time_limited(m: Model) -> None:
+        build_hard_knapsack(m)
+        m.set_optimizer_attr("TimeLimit", 0.2)
+
+    assert [solved(build).get_model_attr("Status") for build in (infeasible_lp, unbounded_lp, time_limited)] == [
+        2, 3, 8]
+
+
+def test_unknown_attribute_raises_the_runtimes_refusal_of_the_real_getter(model):
+    production_lp(model)
+    with pytest.raises(RuntimeError) as raised:
+        model.get_model_attr("Gap")
+    assert str(raised.value) == "COPT error in COPT_GetDblAttr(Gap): code 4: unknown attribute 'Gap'"
+
+
 # --- termination codes ---------------------------------------------------------------------------------
 
 

@@ -37,6 +37,14 @@ GOOD = """
     code: int = model.optimize()
     value: float | None = model.get_var_value(x)
     objective: float | None = model.get_objective_value()
+    values: list[float] | None = model.get_var_values(np.arange(2))
+    reduced: list[float] | None = model.get_reduced_costs((x,))
+    one_reduced: float | None = model.get_reduced_cost(x)
+    duals: list[float] | None = model.get_constraint_duals(range(2))
+    dual: float | None = model.get_constraint_dual(row)
+    activities: list[float] | None = model.get_constraint_values(con_ids=None)
+    activity: float | None = model.get_constraint_value(rows[1])
+    status: int | float = model.get_model_attr("Status")
 """
 
 BAD = """

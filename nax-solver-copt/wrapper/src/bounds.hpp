@@ -1,4 +1,4 @@
-// Clamping into COPT's range, shared by columns and rows.
+// Clamping into COPT's range, shared by columns and rows, and COPT's form of an empty array.
 #pragma once
 
 #include <algorithm>
@@ -15,6 +15,10 @@ namespace nax::copt {
 // COPT reads an empty array as a null pointer.
 template <class Vector>
 [[nodiscard]] auto data_or_null(const Vector& values) -> decltype(values.data()) {
+    return values.empty() ? nullptr : values.data();
+}
+template <class Vector>
+[[nodiscard]] auto data_or_null(Vector& values) -> decltype(values.data()) {
     return values.empty() ? nullptr : values.data();
 }
 

@@ -21,41 +21,19 @@ Result<CoptOptimizer> CoptOptimizer::New(SharedCoptEnv env) {
         if (prob == nullptr)
             return std::unexpected(BackendState{"COPT_CreateProb succeeded without returning a problem"});
     }
-    return CoptOptimizer(std::move(api), std::move(env), prob);
-}
-
-CoptOptimizer::CoptOptimizer(CoptOptimizer&& other) noexcept
-    : api_(std::move(other.api_)),
-      env_(std::move(other.env_)),
-      prob_(std::exchange(other.prob_, nullptr)),
-      num_variables_(other.num_variables_),
-      num_constraints_(other.num_constraints_),
-      objective_(std::move(other.objective_)),
-      objective_sense_(other.objective_sense_),
-      status_(other.status_),
-      solution_(std::move(other.solution_)),
-      objective_value_(other.objective_value_) {}
-
-CoptOptimizer::~CoptOptimizer() {
-    // The problem goes before its environment, the environment before the library.
-    if (prob_ != nullptr) {
-        api_->COPT_DeleteProb(&prob_);
-        prob_ = nullptr;
-    }
-    env_.reset();
-    api_.reset();
+    CoptProblem owned(prob, ProblemDeleter{api->COPT_DeleteProb});
+    return CoptOptimizer(std::move(api), std::move(env), std::move(owned));
 }
 
 void CoptOptimizer::invalidate_solution() {
     status_.reset();
     solution_.reset();
     objective_value_.reset();
+    activities_.reset();
+    duals_.reset();
+    reduced_costs_.reset();
 }
 
-Status CoptOptimizer::update() {
-    if (const int code = api_->COPT_Update(prob_); code != 0)
-        return std::unexpected(native_error(*api_, code, "COPT_Update"));
-    return {};
-}
+Status CoptOptimizer::update() { return call("COPT_Update", &CoptApi::COPT_Update); }
 
 }  // namespace nax::copt

@@ -45,10 +45,10 @@ Result<std::vector<ConstrId>> CoptOptimizer::add_rows(Functions functions,
     for (std::uint64_t i = 0; i < n; ++i) ids[i] = ConstrId{first + i};
     if (n == 0) return ids;
 
-    const int code = api_->COPT_AddRows(prob_, *count, data_or_null(rows->row_starts), data_or_null(rows->row_counts),
-                                        data_or_null(rows->column_indices), data_or_null(rows->values), nullptr,
-                                        data_or_null(rows->lower), data_or_null(rows->upper), rows->names.data());
-    if (code != 0) return std::unexpected(native_error(*api_, code, "COPT_AddRows"));
+    auto added = call("COPT_AddRows", &CoptApi::COPT_AddRows, *count, data_or_null(rows->row_starts),
+                      data_or_null(rows->row_counts), data_or_null(rows->column_indices), data_or_null(rows->values),
+                      nullptr, data_or_null(rows->lower), data_or_null(rows->upper), rows->names.data());
+    if (!added) return std::unexpected(std::move(added.error()));
     num_constraints_ = first + n;
     invalidate_solution();
     return ids;

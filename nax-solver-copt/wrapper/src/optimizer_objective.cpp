@@ -46,14 +46,14 @@ Status CoptOptimizer::set_objective(ScalarFunctionType function, ObjectiveSense 
         if (!count) return std::unexpected(std::move(count.error()));
         std::vector<int> indices(nv);
         std::iota(indices.begin(), indices.end(), 0);
-        if (const int code = api_->COPT_SetColObj(prob_, *count, indices.data(), dense.data()); code != 0)
-            return std::unexpected(native_error(*api_, code, "COPT_SetColObj"));
+        auto set = call("COPT_SetColObj", &CoptApi::COPT_SetColObj, *count, indices.data(), dense.data());
+        if (!set) return std::unexpected(std::move(set.error()));
     }
-    if (const int code = api_->COPT_SetObjConst(prob_, constant); code != 0)
-        return std::unexpected(native_error(*api_, code, "COPT_SetObjConst"));
+    if (auto set = call("COPT_SetObjConst", &CoptApi::COPT_SetObjConst, constant); !set)
+        return std::unexpected(std::move(set.error()));
     const int copt_sense = sense == ObjectiveSense::Minimize ? 1 : -1;
-    if (const int code = api_->COPT_SetObjSense(prob_, copt_sense); code != 0)
-        return std::unexpected(native_error(*api_, code, "COPT_SetObjSense"));
+    if (auto set = call("COPT_SetObjSense", &CoptApi::COPT_SetObjSense, copt_sense); !set)
+        return std::unexpected(std::move(set.error()));
 
     objective_ = std::move(function);
     objective_sense_ = sense;

@@ -1,5 +1,5 @@
+#include "bounds.hpp"
 #include "nax/copt/optimizer.hpp"
-#include "nax/copt/utils.hpp"
 
 namespace nax::copt {
 
@@ -28,41 +28,81 @@ std::uint32_t termination_code(int copt_status, bool has_solution) {
 Result<std::uint32_t> CoptOptimizer::optimize() {
     // Cleared first, so that every failure below leaves no stale results.
     invalidate_solution();
-    if (const int code = api_->COPT_Solve(prob_); code != 0)
-        return std::unexpected(native_error(*api_, code, "COPT_Solve"));
-    int copt_status = 0;
-    if (const int code = api_->COPT_GetIntAttr(prob_, "Status", &copt_status); code != 0)
-        return std::unexpected(native_error(*api_, code, "COPT_GetIntAttr(Status)"));
-    int has_solution = 0;
-    if (const int code = api_->COPT_GetIntAttr(prob_, "HasSol", &has_solution); code != 0)
-        return std::unexpected(native_error(*api_, code, "COPT_GetIntAttr(HasSol)"));
-    const std::uint32_t termination = termination_code(copt_status, has_solution != 0);
-    if (has_solution == 0) {
+    if (auto solved = call("COPT_Solve", &CoptApi::COPT_Solve); !solved)
+        return std::unexpected(std::move(solved.error()));
+    auto copt_status = attribute<int>("Status", "COPT_GetIntAttr(Status)");
+    if (!copt_status) return std::unexpected(std::move(copt_status.error()));
+    auto has_solution = attribute<int>("HasSol", "COPT_GetIntAttr(HasSol)");
+    if (!has_solution) return std::unexpected(std::move(has_solution.error()));
+    const std::uint32_t termination = termination_code(*copt_status, *has_solution != 0);
+    if (*has_solution == 0) {
         status_ = termination;
         return termination;
     }
 
-    int is_mip = 0;
-    if (const int code = api_->COPT_GetIntAttr(prob_, "IsMIP", &is_mip); code != 0)
-        return std::unexpected(native_error(*api_, code, "COPT_GetIntAttr(IsMIP)"));
+    auto is_mip = attribute<int>("IsMIP", "COPT_GetIntAttr(IsMIP)");
+    if (!is_mip) return std::unexpected(std::move(is_mip.error()));
     std::vector<double> values(num_variables_, 0.0);
     if (!values.empty()) {
-        if (is_mip != 0) {
-            if (const int code = api_->COPT_GetSolution(prob_, values.data()); code != 0)
-                return std::unexpected(native_error(*api_, code, "COPT_GetSolution"));
-        } else if (const int code = api_->COPT_GetLpSolution(prob_, values.data(), nullptr, nullptr, nullptr);
-                   code != 0) {
-            return std::unexpected(native_error(*api_, code, "COPT_GetLpSolution"));
-        }
+        auto read = *is_mip != 0
+                        ? call("COPT_GetSolution", &CoptApi::COPT_GetSolution, values.data())
+                        : call("COPT_GetLpSolution", &CoptApi::COPT_GetLpSolution, values.data(), nullptr, nullptr,
+                               nullptr);
+        if (!read) return std::unexpected(std::move(read.error()));
     }
-    double objective_value = 0.0;
-    if (const int code = api_->COPT_GetDblAttr(prob_, "ObjVal", &objective_value); code != 0)
-        return std::unexpected(native_error(*api_, code, "COPT_GetDblAttr(ObjVal)"));
+    auto objective_value = attribute<double>("ObjVal", "COPT_GetDblAttr(ObjVal)");
+    if (!objective_value) return std::unexpected(std::move(objective_value.error()));
 
     status_ = termination;
     solution_ = std::move(values);
-    objective_value_ = objective_value;
+    objective_value_ = *objective_value;
     return termination;
+}
+
+Result<SolutionValues> CoptOptimizer::row_activities() {
+    if (!solution_) return std::nullopt;
+    if (!activities_) {
+        // COPT writes the column values too; they are already cached.
+        std::vector<double> values(num_variables_);
+        std::vector<double> slack(num_constraints_);
+        if (!slack.empty()) {
+            auto read = call("COPT_GetLpSolution(slack)", &CoptApi::COPT_GetLpSolution, data_or_null(values),
+                             slack.data(), nullptr, nullptr);
+            if (!read) return std::unexpected(std::move(read.error()));
+        }
+        activities_ = std::move(slack);
+    }
+    return std::span<const double>(*activities_);
+}
+
+Status CoptOptimizer::fetch_duals() {
+    std::vector<double> values(num_variables_);
+    std::vector<double> row_dual(num_constraints_);
+    std::vector<double> reduced_cost(num_variables_);
+    if (!values.empty() || !row_dual.empty()) {
+        auto read = call("COPT_GetLpSolution(duals)", &CoptApi::COPT_GetLpSolution, data_or_null(values), nullptr,
+                         data_or_null(row_dual), data_or_null(reduced_cost));
+        if (!read) return read;
+    }
+    duals_ = std::move(row_dual);
+    reduced_costs_ = std::move(reduced_cost);
+    return {};
+}
+
+Result<SolutionValues> CoptOptimizer::row_duals() {
+    if (!solution_) return std::nullopt;
+    if (!duals_) {
+        if (auto fetched = fetch_duals(); !fetched) return std::unexpected(std::move(fetched.error()));
+    }
+    return std::span<const double>(*duals_);
+}
+
+Result<SolutionValues> CoptOptimizer::reduced_costs() {
+    if (!solution_) return std::nullopt;
+    if (!reduced_costs_) {
+        if (auto fetched = fetch_duals(); !fetched) return std::unexpected(std::move(fetched.error()));
+    }
+    return std::span<const double>(*reduced_costs_);
 }
 
 }  // namespace nax::copt

@@ -100,9 +100,9 @@ Result<std::vector<VarId>> CoptOptimizer::add_variables(std::uint64_t n, std::op
     for (std::uint64_t i = 0; i < n; ++i) ids[i] = VarId{first + i};
     if (n == 0) return ids;
 
-    const int code = api_->COPT_AddCols(prob_, *count, nullptr, nullptr, nullptr, nullptr, nullptr, types->data(),
-                                        lower->data(), upper->data(), column_names_array->data());
-    if (code != 0) return std::unexpected(native_error(*api_, code, "COPT_AddCols"));
+    auto added = call("COPT_AddCols", &CoptApi::COPT_AddCols, *count, nullptr, nullptr, nullptr, nullptr, nullptr,
+                      types->data(), lower->data(), upper->data(), column_names_array->data());
+    if (!added) return std::unexpected(std::move(added.error()));
     num_variables_ = first + n;
     invalidate_solution();
     return ids;

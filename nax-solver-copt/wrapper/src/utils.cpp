@@ -2,26 +2,52 @@
 
 #include <climits>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "nax/copt/text.hpp"
 
 namespace nax::copt {
+namespace {
 
-NaxError native_error(const CoptApi& api, int code, const char* context) {
+// COPT's message for the code, trimmed; absent when COPT gives none or only white space.
+std::optional<std::string> retcode_message(const CoptApi& api, int code) {
     constexpr int kBufferSize = 1000;
     char buffer[kBufferSize] = {};
-    if (api.COPT_GetRetcodeMsg(code, buffer, kBufferSize) != 0) return NativeCode{kBackend, context, code};
+    if (api.COPT_GetRetcodeMsg(code, buffer, kBufferSize) != 0) return std::nullopt;
     const std::string text = lossy_utf8(std::string_view(buffer, strnlen(buffer, kBufferSize)));
     const std::string_view message = trim_unicode_space(text);
-    if (message.empty()) return NativeCode{kBackend, context, code};
+    if (message.empty()) return std::nullopt;
+    return std::string(message);
+}
+
+// "COPT error in {context}: code {code}" and, when there is one, ": {message}".
+std::string error_sentence(std::string_view context, int code, const std::optional<std::string>& message) {
     std::string sentence = "COPT error in ";
     sentence += context;
     sentence += ": code ";
     sentence += std::to_string(code);
-    sentence += ": ";
-    sentence += message;
-    return Other{std::move(sentence)};
+    if (message) {
+        sentence += ": ";
+        sentence += *message;
+    }
+    return sentence;
+}
+
+}  // namespace
+
+NaxError native_error(const CoptApi& api, int code, const char* context) {
+    std::optional<std::string> message = retcode_message(api, code);
+    if (!message) return NativeCode{kBackend, context, code};
+    return Other{error_sentence(context, code, message)};
+}
+
+NaxError native_error(const CoptApi& api, int code, const NamedContext& context) {
+    std::string qualified = context.entry_point;
+    qualified += '(';
+    qualified += context.name;
+    qualified += ')';
+    return Other{error_sentence(qualified, code, retcode_message(api, code))};
 }
 
 Result<int> checked_c_int(std::uint64_t value, const char* label) {

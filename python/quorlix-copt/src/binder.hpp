@@ -1,7 +1,8 @@
 // Binding call arguments to a fixed parameter list, for constructors (a tuple
 // and a dict through tp_new) and for methods (METH_FASTCALL | METH_KEYWORDS),
-// with the interpreter's TypeError texts. Bound values are held as new
-// references for the whole call, then converted one by one.
+// with the interpreter's TypeError texts. Bound values are held for the whole
+// call (as new references, or as the caller's own for a plain positional
+// call), then converted one by one.
 //
 //   constexpr const char* kNames[] = {"var_id"};
 //   constexpr Signature kGetVarValue{"Model.get_var_value()", kNames, 1};
@@ -11,6 +12,7 @@
 //   if (!args.convert(0, index)) return nullptr;   // adds the parameter's note
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <span>
@@ -50,10 +52,19 @@ public:
     BoundArgs(const BoundArgs&) = delete;
     BoundArgs& operator=(const BoundArgs&) = delete;
     ~BoundArgs() {
+        if (borrowed_) return;
         for (PyObject* value : values_) Py_XDECREF(value);
     }
 
     [[nodiscard]] bool bind(PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
+        // Positional arguments alone that fill at least the required parameters
+        // cannot fail to bind, and the caller holds them for the whole call:
+        // they are used as they are, the common call costing no reference counting.
+        if (!kwnames && nargs >= static_cast<Py_ssize_t>(signature_.required) && nargs <= static_cast<Py_ssize_t>(N)) {
+            std::copy_n(args, nargs, values_.begin());
+            borrowed_ = true;
+            return true;
+        }
         return bind_vectorcall(signature_, args, nargs, kwnames, values_.data());
     }
     [[nodiscard]] bool bind(PyObject* args, PyObject* kwargs) {
@@ -72,6 +83,7 @@ public:
 private:
     const Signature& signature_;
     std::array<PyObject*, N> values_{};
+    bool borrowed_ = false;  // values_ are the caller's references, not new ones
 };
 
 }  // namespace quorlix

@@ -249,7 +249,7 @@ bool from_python(PyObject* object, std::vector<std::string>& out) {
     return convert_list<ItemKind<std::string>>(object, AppendTo<std::string>{out});
 }
 
-bool from_python(PyObject* object, TermVariables out) {
+bool from_python(PyObject* object, TermVariables& out) {
     return convert_list<IndexItems>(object, AppendTerms{out.terms});
 }
 
@@ -272,7 +272,7 @@ std::size_t total_row_items(PyObject* rows) {
 
 }  // namespace
 
-bool from_python(PyObject* object, BatchVariables out) {
+bool from_python(PyObject* object, BatchVariables& out) {
     if (!check_list_argument(object)) return false;
     make_room(out.ends, length_hint(object));
     make_room(out.terms, total_row_items(object));

@@ -54,18 +54,24 @@ struct OptionalPathText {
 // A list of indices read straight into the variables of a function's terms;
 // the coefficients are filled in once their own list is converted.
 struct TermVariables {
-    std::vector<nax::LinearTerm>& terms;
+    std::vector<nax::LinearTerm> terms;
 };
-[[nodiscard]] bool from_python(PyObject* object, TermVariables out);
+[[nodiscard]] bool from_python(PyObject* object, TermVariables& out);
 
 // A list of lists of indices read into the variables of one flat batch of
 // terms: row i's variables land in terms[ends[i-1], ends[i]), so a batch costs
 // no allocation per row. The coefficients are filled in later.
 struct BatchVariables {
-    std::vector<nax::LinearTerm>& terms;
-    std::vector<std::size_t>& ends;
+    std::vector<nax::LinearTerm> terms;
+    std::vector<std::size_t> ends;
 };
-[[nodiscard]] bool from_python(PyObject* object, BatchVariables out);
+[[nodiscard]] bool from_python(PyObject* object, BatchVariables& out);
+
+// any object: the object itself, unconverted and borrowed for the call.
+[[nodiscard]] inline bool from_python(PyObject* object, PyObject*& out) noexcept {
+    out = object;
+    return true;
+}
 
 // A list of lists of floats, kept flat: row i is values[ends[i-1], ends[i]).
 struct RaggedDoubles {

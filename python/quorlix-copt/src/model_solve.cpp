@@ -1,18 +1,11 @@
 // Model.update, optimize, get_var_value, get_objective_value and set_optimizer_attr.
 #include <cstring>
 
-#include "binder.hpp"
 #include "errors.hpp"
 #include "model_type.hpp"
 
-namespace quorlix {
+namespace quorlix::model {
 namespace {
-
-constexpr const char* kGetVarValueNames[] = {"var_id"};
-constexpr Signature kGetVarValue{"Model.get_var_value()", kGetVarValueNames, 1};
-
-constexpr const char* kSetOptimizerAttrNames[] = {"attr", "value"};
-constexpr Signature kSetOptimizerAttr{"Model.set_optimizer_attr()", kSetOptimizerAttrNames, 2};
 
 PyObject* optional_float(std::optional<double> value) {
     if (!value) Py_RETURN_NONE;
@@ -78,70 +71,45 @@ nax::OptimizerAttr optimizer_attr(std::string text) {
     return nax::RawAttr{std::move(text)};
 }
 
+PyObject* update(CoptOptimizer& optimizer) {
+    auto done = optimizer.update();
+    if (!done) return to_py_runtime_error(std::move(done.error()));
+    Py_RETURN_NONE;
+}
+
+PyObject* optimize(CoptOptimizer& optimizer) {
+    // The interpreter lock stays held for the whole solve.
+    auto code = optimizer.optimize();
+    if (!code) return to_py_runtime_error(std::move(code.error()));
+    return PyLong_FromUnsignedLong(*code);
+}
+
+PyObject* get_var_value(CoptOptimizer& optimizer, Index var_id) {
+    return optional_float(optimizer.get_var_value(var_id));
+}
+
+PyObject* get_objective_value(CoptOptimizer& optimizer) { return optional_float(optimizer.get_objective_value()); }
+
+PyObject* set_optimizer_attr(CoptOptimizer& optimizer, std::string attr, PyObject* value) {
+    auto converted = attr_value(value);  // this method's own conversion: no note
+    if (!converted) return nullptr;
+    auto done = optimizer.set_optimizer_attr(optimizer_attr(std::move(attr)), *converted);
+    if (!done) return to_py_runtime_error(std::move(done.error()));
+    Py_RETURN_NONE;
+}
+
 }  // namespace
 
-PyObject* model_update(PyObject* self, PyObject*) noexcept {
-    return guarded([&]() -> PyObject* {
-        auto access = exclusive_access(self);
-        if (!access) return nullptr;
-        auto done = optimizer(self).update();
-        if (!done) return to_py_runtime_error(std::move(done.error()));
-        Py_RETURN_NONE;
-    });
+std::span<const PyMethodDef> solve_methods() {
+    using enum AccessKind;
+    static const PyMethodDef methods[] = {
+        Glue::method<"update", Exclusive, update>(),
+        Glue::method<"optimize", Exclusive, optimize>(),
+        Glue::method<"get_var_value", Shared, get_var_value, "var_id">(),
+        Glue::method<"get_objective_value", Shared, get_objective_value>(),
+        Glue::method<"set_optimizer_attr", Exclusive, set_optimizer_attr, "attr", "value">(),
+    };
+    return methods;
 }
 
-PyObject* model_optimize(PyObject* self, PyObject*) noexcept {
-    return guarded([&]() -> PyObject* {
-        auto access = exclusive_access(self);
-        if (!access) return nullptr;
-        // The interpreter lock stays held for the whole solve.
-        auto code = optimizer(self).optimize();
-        if (!code) return to_py_runtime_error(std::move(code.error()));
-        return PyLong_FromUnsignedLong(*code);
-    });
-}
-
-PyObject* model_get_var_value(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) noexcept {
-    return guarded([&]() -> PyObject* {
-        BoundArgs<1> bound(kGetVarValue);
-        // One positional argument, the call of a read-out loop, cannot fail to
-        // bind and is held by the caller for the call: it is used as it is.
-        PyObject* var_id = nargs == 1 && !kwnames ? args[0] : nullptr;
-        if (!var_id) {
-            if (!bound.bind(args, nargs, kwnames)) return nullptr;
-            var_id = bound[0];
-        }
-        auto access = shared_access(self);
-        if (!access) return nullptr;
-        std::uint64_t index = 0;
-        if (!convert_parameter(kGetVarValueNames[0], var_id, index)) return nullptr;
-        return optional_float(optimizer(self).get_var_value(index));
-    });
-}
-
-PyObject* model_get_objective_value(PyObject* self, PyObject*) noexcept {
-    return guarded([&]() -> PyObject* {
-        auto access = shared_access(self);
-        if (!access) return nullptr;
-        return optional_float(optimizer(self).get_objective_value());
-    });
-}
-
-PyObject* model_set_optimizer_attr(PyObject* self, PyObject* const* args, Py_ssize_t nargs,
-                                   PyObject* kwnames) noexcept {
-    return guarded([&]() -> PyObject* {
-        BoundArgs<2> bound(kSetOptimizerAttr);
-        if (!bound.bind(args, nargs, kwnames)) return nullptr;
-        auto access = exclusive_access(self);
-        if (!access) return nullptr;
-        std::string attr;
-        if (!bound.convert(0, attr)) return nullptr;
-        auto value = attr_value(bound[1]);  // this method's own conversion: no note
-        if (!value) return nullptr;
-        auto done = optimizer(self).set_optimizer_attr(optimizer_attr(std::move(attr)), *value);
-        if (!done) return to_py_runtime_error(std::move(done.error()));
-        Py_RETURN_NONE;
-    });
-}
-
-}  // namespace quorlix
+}  // namespace quorlix::model

@@ -1,10 +1,12 @@
 #include "model_type.hpp"
 
+#include <vector>
+
 #include "binder.hpp"
 #include "env_type.hpp"
 #include "errors.hpp"
-#include "library.hpp"
 #include "heap_type.hpp"
+#include "library.hpp"
 
 namespace quorlix {
 namespace {
@@ -32,33 +34,19 @@ PyObject* model_new(PyTypeObject* type, PyObject* args, PyObject* kwargs) noexce
     });
 }
 
-template <class Function>
-constexpr PyCFunction as_method(Function* function) {
-    return reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(function));
+// The method table, made once from the groups' declarations and kept for the
+// life of the process, like the class.
+PyMethodDef* model_methods() {
+    static std::vector<PyMethodDef> table = [] {
+        std::vector<PyMethodDef> methods;
+        for (const auto group : {model::variable_methods(), model::constraint_methods(), model::solve_methods(),
+                                 model::solution_methods()})
+            methods.insert(methods.end(), group.begin(), group.end());
+        methods.push_back({nullptr, nullptr, 0, nullptr});
+        return methods;
+    }();
+    return table.data();
 }
-
-constexpr int kFast = METH_FASTCALL | METH_KEYWORDS;
-
-PyMethodDef model_methods[] = {
-    {"add_variable", as_method(model_add_variable), kFast,
-     "add_variable($self, name=None, vtype=None, lb=None, ub=None)\n--\n\n"},
-    {"add_variables", as_method(model_add_variables), kFast,
-     "add_variables($self, n, names=None, vtypes=None, lbs=None, ubs=None)\n--\n\n"},
-    {"add_constraint", as_method(model_add_constraint), kFast,
-     "add_constraint($self, vars, coeffs, constant, sense, rhs, name=None)\n--\n\n"},
-    {"add_constraints", as_method(model_add_constraints), kFast,
-     "add_constraints($self, fs_vars, fs_coeffs, fs_consts, senses, rhss, names=None)\n--\n\n"},
-    {"set_objective", as_method(model_set_objective), kFast,
-     "set_objective($self, vars, coeffs, constant, sense)\n--\n\n"},
-    {"update", as_method(model_update), METH_NOARGS, "update($self)\n--\n\n"},
-    {"optimize", as_method(model_optimize), METH_NOARGS, "optimize($self)\n--\n\n"},
-    {"get_var_value", as_method(model_get_var_value), kFast, "get_var_value($self, var_id)\n--\n\n"},
-    {"get_objective_value", as_method(model_get_objective_value), METH_NOARGS,
-     "get_objective_value($self)\n--\n\n"},
-    {"set_optimizer_attr", as_method(model_set_optimizer_attr), kFast,
-     "set_optimizer_attr($self, attr, value)\n--\n\n"},
-    {nullptr, nullptr, 0, nullptr},
-};
 
 PyType_Slot model_slots[] = {
     {Py_tp_doc, const_cast<char*>(
@@ -66,7 +54,7 @@ PyType_Slot model_slots[] = {
     {Py_tp_new, reinterpret_cast<void*>(model_new)},
     {Py_tp_dealloc, reinterpret_cast<void*>(dealloc_native<nax::copt::CoptOptimizer, kModelTypeName>)},
     {Py_tp_traverse, reinterpret_cast<void*>(traverse_native)},
-    {Py_tp_methods, model_methods},
+    {Py_tp_methods, nullptr},  // model_methods(), filled in when the class is made
     {0, nullptr},
 };
 
@@ -82,7 +70,11 @@ PyType_Spec model_spec = {
 
 PyObject* model_type() {
     static PyObject* type = nullptr;
-    if (!type) type = create_builtins_type(&model_spec);
+    if (!type) {
+        for (PyType_Slot& slot : model_slots)
+            if (slot.slot == Py_tp_methods) slot.pfunc = model_methods();
+        type = create_builtins_type(&model_spec);
+    }
     return type;
 }
 

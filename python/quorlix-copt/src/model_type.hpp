@@ -1,10 +1,20 @@
 // The class Model: the Python owner of one CoptOptimizer. Its methods live in
-// one file per group (variables, constraints and objective, solve and queries).
+// one file per group (variables, constraints and objective, solve and queries,
+// solution reads); each file declares its methods' glue beside their
+// implementations, and the class's method table is made from the groups.
 //
-// Every method binds its arguments, checks the thread, takes its access for the
-// rest of the call, converts its arguments, then calls the optimizer once.
+// An implementation receives the optimizer and its converted arguments, the
+// binding, thread check and access already done (method_glue.hpp).
 #pragma once
 
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "convert.hpp"
+#include "method_glue.hpp"
 #include "nax/copt/optimizer.hpp"
 #include "native_object.hpp"
 #include "py.hpp"
@@ -17,15 +27,6 @@ using ModelObject = NativeObject<nax::copt::CoptOptimizer>;
 
 // The class, created once per process; nullptr with the error set on failure.
 [[nodiscard]] PyObject* model_type();
-
-// Exclusive or shared access to a Model's optimizer for the rest of a call.
-[[nodiscard]] inline std::optional<Access> exclusive_access(PyObject* self) {
-    return Access::exclusive(ModelObject::from(self).access, kModelTypeName);
-}
-[[nodiscard]] inline std::optional<Access> shared_access(PyObject* self) {
-    return Access::shared(ModelObject::from(self).access, kModelTypeName);
-}
-[[nodiscard]] inline nax::copt::CoptOptimizer& optimizer(PyObject* self) { return ModelObject::from(self).value(); }
 
 // A new list of ints from identifiers.
 template <class Id>
@@ -40,18 +41,17 @@ template <class Id>
     return list.release();
 }
 
-// Methods, as METH_FASTCALL | METH_KEYWORDS or METH_NOARGS functions.
-PyObject* model_add_variable(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) noexcept;
-PyObject* model_add_variables(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) noexcept;
-PyObject* model_add_constraint(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) noexcept;
-PyObject* model_add_constraints(PyObject* self, PyObject* const* args, Py_ssize_t nargs,
-                                PyObject* kwnames) noexcept;
-PyObject* model_set_objective(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) noexcept;
-PyObject* model_update(PyObject* self, PyObject* unused) noexcept;
-PyObject* model_optimize(PyObject* self, PyObject* unused) noexcept;
-PyObject* model_get_var_value(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) noexcept;
-PyObject* model_get_objective_value(PyObject* self, PyObject* unused) noexcept;
-PyObject* model_set_optimizer_attr(PyObject* self, PyObject* const* args, Py_ssize_t nargs,
-                                   PyObject* kwnames) noexcept;
+namespace model {
 
+using nax::copt::CoptOptimizer;
+using Index = std::uint64_t;
+using Glue = MethodGlue<CoptOptimizer, kModelTypeName, "Model">;
+
+// The methods of each group, each declared beside its implementation.
+[[nodiscard]] std::span<const PyMethodDef> variable_methods();    // model_variables.cpp
+[[nodiscard]] std::span<const PyMethodDef> constraint_methods();  // model_constraints.cpp
+[[nodiscard]] std::span<const PyMethodDef> solve_methods();       // model_solve.cpp
+[[nodiscard]] std::span<const PyMethodDef> solution_methods();    // model_solution.cpp
+
+}  // namespace model
 }  // namespace quorlix

@@ -55,6 +55,33 @@ TEST_F(NativeErrorContextTest, KeepsNegativeCodesAndQualifiedContexts) {
               "COPT error in COPT_SetIntParam(Logging): code -3: weird");
 }
 
+TEST_F(NativeErrorContextTest, NamedContextOwnsItsTextAndReadsLikeTheStaticOne) {
+    std::string name = "Gap";
+    const nax::NaxError bare = nax::copt::native_error(*api, 4, nax::copt::NamedContext{"COPT_GetDblAttr", name});
+    fake().set_message(4, " unknown attribute 'Gap'\n");
+    const nax::NaxError told = nax::copt::native_error(*api, 4, nax::copt::NamedContext{"COPT_GetDblAttr", name});
+    name = "overwritten";  // the errors keep their own copies
+    EXPECT_EQ(nax::display(bare), "COPT error in COPT_GetDblAttr(Gap): code 4");
+    EXPECT_EQ(nax::display(told), "COPT error in COPT_GetDblAttr(Gap): code 4: unknown attribute 'Gap'");
+    EXPECT_TRUE(std::holds_alternative<nax::Other>(bare));
+    EXPECT_EQ(fake().calls_of("COPT_GetRetcodeMsg").size(), 2u);
+}
+
+TEST_F(NativeErrorContextTest, CoptCallPassesItsArgumentsAndMapsOnlyNonZeroCodes) {
+    copt_prob* no_problem = nullptr;  // the double refuses it with code 1
+    const auto refused =
+        nax::copt::copt_call(*api, "COPT_SetIntParam(Logging)", api->COPT_SetIntParam, no_problem, "Logging", 3);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(nax::display(refused.error()), "COPT error in COPT_SetIntParam(Logging): code 1");
+    const auto calls = fake().calls_of("COPT_SetIntParam");
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0]["name"].string(), "Logging");
+    EXPECT_EQ(calls[0]["value"].integer(), 3);
+    char buffer[8] = {};
+    EXPECT_TRUE(nax::copt::copt_call(*api, "COPT_GetBanner", api->COPT_GetBanner, buffer, 8));
+    EXPECT_EQ(fake().calls_of("COPT_GetRetcodeMsg").size(), 1u);  // asked only for the failure
+}
+
 struct CIntCase {
     std::uint64_t value;
     bool fits;

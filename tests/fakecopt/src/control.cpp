@@ -171,17 +171,31 @@ void fakecopt_set_solve_seconds(double seconds) {
         false);
 }
 
-void fakecopt_set_solution(const double* values, int n) {
+namespace {
+
+// Scripted values in `target`; none (so the defaults) for a null array or n <= 0.
+void script_values(std::vector<double> fakecopt::State::*target, const double* values, int n) {
     guarded(
         [&] {
             LockedState state;
+            auto& scripted = (*state).*target;
             if (values == nullptr || n <= 0)
-                state->solution.clear();
+                scripted.clear();
             else
-                state->solution.assign(values, values + n);
+                scripted.assign(values, values + n);
             return true;
         },
         false);
+}
+
+}  // namespace
+
+void fakecopt_set_solution(const double* values, int n) { script_values(&fakecopt::State::solution, values, n); }
+
+void fakecopt_set_row_duals(const double* values, int n) { script_values(&fakecopt::State::row_duals, values, n); }
+
+void fakecopt_set_reduced_costs(const double* values, int n) {
+    script_values(&fakecopt::State::reduced_costs, values, n);
 }
 
 int fakecopt_live_envs(void) { return static_cast<int>(LockedState()->envs.size()); }

@@ -555,7 +555,8 @@ int COPT_GetSolution(copt_prob* prob, double* values) {
 }
 #endif
 
-// The further outputs, when asked for, are all zeros.
+// The further outputs, when asked for: each row's activity at the reported
+// column values, and the scripted row duals and reduced costs.
 int COPT_GetLpSolution(copt_prob* prob, double* values, double* slack, double* row_dual, double* reduced_cost) {
     return guarded([&] {
         Call call("COPT_GetLpSolution");
@@ -568,9 +569,17 @@ int COPT_GetLpSolution(copt_prob* prob, double* values, double* slack, double* r
         if (!call.state().is_live(prob)) return call.finish(kInvalidHandle);
         if (values == nullptr && !prob->cols.empty()) return call.finish(kInvalidArgument);
         write_solution(call.state(), *prob, values);
-        if (slack != nullptr) std::fill_n(slack, prob->rows.size(), 0.0);
-        if (row_dual != nullptr) std::fill_n(row_dual, prob->rows.size(), 0.0);
-        if (reduced_cost != nullptr) std::fill_n(reduced_cost, prob->cols.size(), 0.0);
+        const State& state = call.state();
+        for (std::size_t i = 0; slack != nullptr && i < prob->rows.size(); ++i) {
+            double activity = 0.0;
+            for (const auto& [col, value] : prob->rows[i].entries)
+                activity += value * state.solution_value(static_cast<std::size_t>(col));
+            slack[i] = activity;
+        }
+        for (std::size_t i = 0; row_dual != nullptr && i < prob->rows.size(); ++i)
+            row_dual[i] = state.row_dual_value(i);
+        for (std::size_t j = 0; reduced_cost != nullptr && j < prob->cols.size(); ++j)
+            reduced_cost[j] = state.reduced_cost_value(j);
         return call.finish(0);
     });
 }

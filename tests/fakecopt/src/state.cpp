@@ -33,6 +33,8 @@ void State::reset() {
     solution.clear();
     log_lines.clear();
     solve_seconds = 0.0;
+    row_duals.clear();
+    reduced_costs.clear();
     next_env = 1;
     next_prob = 1;
     text.clear();
@@ -62,5 +64,9 @@ bool State::is_live(const copt_prob* prob) const {
 double State::solution_value(std::size_t i) const {
     return i < solution.size() ? solution[i] : 0.5 * static_cast<double>(i);
 }
+
+double State::row_dual_value(std::size_t i) const { return i < row_duals.size() ? row_duals[i] : 0.0; }
+
+double State::reduced_cost_value(std::size_t i) const { return i < reduced_costs.size() ? reduced_costs[i] : 0.0; }
 
 }  // namespace fakecopt

@@ -72,6 +72,8 @@ struct State {
     std::vector<std::string> log_lines;
     // How long COPT_Solve runs unless it is interrupted.
     double solve_seconds = 0.0;
+    std::vector<double> row_duals;
+    std::vector<double> reduced_costs;
     int next_env = 1;
     int next_prob = 1;
     // Live handles in creation order; the double owns them until the caller deletes them.
@@ -91,6 +93,9 @@ struct State {
     [[nodiscard]] bool is_live(const copt_prob* prob) const;
     // The column value reported for column i.
     [[nodiscard]] double solution_value(std::size_t i) const;
+    // The row dual and reduced cost reported for row or column i: scripted, else 0.
+    [[nodiscard]] double row_dual_value(std::size_t i) const;
+    [[nodiscard]] double reduced_cost_value(std::size_t i) const;
 };
 
 // The one state, locked for as long as the returned guard lives.

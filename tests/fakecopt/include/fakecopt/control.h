@@ -50,6 +50,11 @@ void fakecopt_set_dbl_attr(const char* name, double value);
 /* Column values COPT_GetSolution and COPT_GetLpSolution write: value i for
  * column i when i < n, else 0.5 * column index. */
 void fakecopt_set_solution(const double* values, int n);
+/* What COPT_GetLpSolution writes, where asked, besides the column values: each
+ * row's activity at those values (the sum of its entries times them), and row
+ * dual or reduced cost i as scripted here when i < n, else 0. */
+void fakecopt_set_row_duals(const double* values, int n);
+void fakecopt_set_reduced_costs(const double* values, int n);
 
 /* What COPT_Solve does beside recording its call: hand each line of `lines`
  * (separated by '\n') to the problem's log callback, when one is set, and run

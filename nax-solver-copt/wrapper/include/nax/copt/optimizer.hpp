@@ -7,7 +7,9 @@
 //  - bounds are clamped into [-1e30, 1e30]; NaN never reaches COPT;
 //  - a batch of variables or constraints is one COPT call;
 //  - the objective is always replaced whole;
-//  - the last solve's status, column values and objective value are cached.
+//  - the last solve's status, column values and objective value are cached;
+//    row activities, row duals and reduced costs are fetched on first request
+//    after a solve and cached with them.
 //
 //   auto opt = nax::copt::CoptOptimizer::New(env);
 //   auto ids = opt->add_variables(2, std::nullopt, std::nullopt, std::nullopt, std::nullopt);
@@ -17,10 +19,16 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
+#include <string>
+#include <type_traits>
+#include <variant>
 #include <vector>
 
 #include "nax/copt/api.hpp"
 #include "nax/copt/env.hpp"
+#include "nax/copt/problem.hpp"
+#include "nax/copt/utils.hpp"
 #include "nax/solver_api/optimizer.hpp"
 
 namespace nax::copt {
@@ -41,16 +49,24 @@ inline constexpr std::uint32_t kTerminationLimit = 4;
 [[nodiscard]] Result<std::vector<double>> expand_bounds(std::optional<BoundsType> bounds, std::uint64_t n,
                                                         const char* label, double default_value);
 
+// The value of a COPT attribute: integer attributes are int, real ones double.
+using ModelAttrValue = std::variant<int, double>;
+
+// One value per column or row of the last solve; absent when it found no solution.
+using SolutionValues = std::optional<std::span<const double>>;
+
 class CoptOptimizer : public ModelLike<CoptOptimizer> {
 public:
     // COPT_CreateProb under the environment's lock; on failure `env` is released.
     [[nodiscard]] static Result<CoptOptimizer> New(SharedCoptEnv env);
 
-    CoptOptimizer(CoptOptimizer&& other) noexcept;
+    // Member order makes the release order: COPT_DeleteProb, then the
+    // environment handle, then the table handle.
+    CoptOptimizer(CoptOptimizer&&) noexcept = default;
     CoptOptimizer& operator=(CoptOptimizer&&) = delete;
     CoptOptimizer(const CoptOptimizer&) = delete;
     CoptOptimizer& operator=(const CoptOptimizer&) = delete;
-    ~CoptOptimizer();  // COPT_DeleteProb, then the environment handle, then the table handle
+    ~CoptOptimizer() = default;
 
     // COPT_AddCols, once per batch.
     [[nodiscard]] Result<std::vector<VarId>> add_variables(std::uint64_t n, std::optional<NameType> names,
@@ -81,6 +97,22 @@ public:
     }
     [[nodiscard]] std::optional<double> get_objective_value() const { return objective_value_; }
 
+    // The column values of the last solve, in column order.
+    [[nodiscard]] SolutionValues var_values() const {
+        if (!solution_) return std::nullopt;
+        return std::span<const double>(*solution_);
+    }
+    // Row activities: COPT_GetLpSolution(values, slack, NULL, NULL) on first request.
+    [[nodiscard]] Result<SolutionValues> row_activities();
+    // Row duals and reduced costs: one COPT_GetLpSolution(values, NULL, rowDual,
+    // redCost) on the first request of either; COPT refuses them for a MIP.
+    [[nodiscard]] Result<SolutionValues> row_duals();
+    [[nodiscard]] Result<SolutionValues> reduced_costs();
+
+    // COPT_GetIntAttr or COPT_GetDblAttr by the attribute's documented kind; an
+    // unknown name is tried as an integer, then as a real attribute.
+    [[nodiscard]] Result<ModelAttrValue> get_model_attr(const std::string& name) const;
+
     void invalidate_solution();
 
     [[nodiscard]] std::uint64_t num_variables() const { return num_variables_; }
@@ -92,20 +124,45 @@ private:
     Result<std::vector<ConstrId>> add_rows(Functions functions, const std::vector<ScalarSetType>& sets,
                                            std::optional<NameList> names);
 
-    CoptOptimizer(std::shared_ptr<const CoptApi> api, SharedCoptEnv env, copt_prob* prob)
-        : api_(std::move(api)), env_(std::move(env)), prob_(prob) {}
+    CoptOptimizer(std::shared_ptr<const CoptApi> api, SharedCoptEnv env, CoptProblem prob)
+        : api_(std::move(api)), env_(std::move(env)), prob_(std::move(prob)) {}
 
-    // Declaration order is not release order: the destructor releases explicitly.
-    std::shared_ptr<const CoptApi> api_;
-    SharedCoptEnv env_;
-    copt_prob* prob_ = nullptr;
+    // One COPT call on the problem: `entry` is the table's field, `args` follow the problem.
+    template <class Context, class Entry, class... Args>
+    [[nodiscard]] Status call(const Context& context, Entry* CoptApi::*entry, Args... args) const {
+        return copt_call(*api_, context, (*api_).*entry, prob_.get(), args...);
+    }
+    // COPT_GetIntAttr (int) or COPT_GetDblAttr (double), the value set to 0 beforehand.
+    template <class T, class Context>
+    [[nodiscard]] Result<T> attribute(const char* name, const Context& context) const {
+        T value{};
+        Status done;
+        if constexpr (std::is_same_v<T, int>)
+            done = call(context, &CoptApi::COPT_GetIntAttr, name, &value);
+        else
+            done = call(context, &CoptApi::COPT_GetDblAttr, name, &value);
+        if (!done) return std::unexpected(std::move(done.error()));
+        return value;
+    }
+    // Fills duals_ and reduced_costs_ with one COPT call.
+    [[nodiscard]] Status fetch_duals();
+
     std::uint64_t num_variables_ = 0;
     std::uint64_t num_constraints_ = 0;
     std::optional<ScalarFunctionType> objective_;
     std::optional<ObjectiveSense> objective_sense_;
+    // The cached solution: status_, solution_ and objective_value_ from the
+    // solve, the rest fetched on request; all discarded together.
     std::optional<std::uint32_t> status_;
     std::optional<std::vector<double>> solution_;
     std::optional<double> objective_value_;
+    std::optional<std::vector<double>> activities_;
+    std::optional<std::vector<double>> duals_;
+    std::optional<std::vector<double>> reduced_costs_;
+    // Destroyed in reverse: the problem first, then the environment, then the table.
+    std::shared_ptr<const CoptApi> api_;
+    SharedCoptEnv env_;
+    CoptProblem prob_;
 };
 
 static_assert(Optimizer<CoptOptimizer>);

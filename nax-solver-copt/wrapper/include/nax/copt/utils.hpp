@@ -1,7 +1,12 @@
-// The two helpers every adapter operation uses to talk to COPT.
+// The helpers every adapter operation uses to talk to COPT: the error of a
+// return code, the one-call layer built on it, and the narrowing of counts.
+//
+//   if (auto done = copt_call(api, "COPT_Solve", api.COPT_Solve, prob); !done)
+//       return std::unexpected(std::move(done.error()));
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "nax/copt/api.hpp"
 #include "nax/core/errors.hpp"
@@ -13,6 +18,22 @@ inline constexpr const char* kBackend = "COPT";
 // A non-zero COPT return code as an error: "COPT error in {context}: code {code}",
 // with ": {message}" when COPT_GetRetcodeMsg supplies a non-blank text.
 [[nodiscard]] NaxError native_error(const CoptApi& api, int code, const char* context);
+
+// A context qualified by a name known only at run time, "{entry_point}({name})".
+// Its error owns its text (Other), which displays as native_error's does.
+struct NamedContext {
+    const char* entry_point;
+    std::string_view name;
+};
+[[nodiscard]] NaxError native_error(const CoptApi& api, int code, const NamedContext& context);
+
+// One COPT call: its code, turned into native_error's error when non-zero.
+template <class Context, class Entry, class... Args>
+[[nodiscard]] Status copt_call(const CoptApi& api, const Context& context, Entry* entry, Args... args) {
+    if (const int code = entry(args...); code != 0) [[unlikely]]
+        return std::unexpected(native_error(api, code, context));
+    return {};
+}
 
 // Narrows a count to COPT's int: InvalidInput "{label} exceeds COPT's c_int range".
 [[nodiscard]] Result<int> checked_c_int(std::uint64_t value, const char* label);

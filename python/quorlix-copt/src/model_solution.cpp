@@ -1,0 +1,130 @@
+// Model's reads of the last solve beyond one value: all variable values,
+// reduced costs, row duals and row activities, and COPT attributes by name.
+//
+// List getters refuse an id past the end before anything else, then answer
+// None without a solution; single getters answer None for both, without a COPT
+// call. What the solve did not fetch is fetched by the adapter on first use.
+//
+// Shared access is enough although a fetch fills the adapter's cache: the fill
+// runs no Python code, and a filled part stays unchanged until a change of the
+// model, which needs exclusive access, discards it.
+#include <span>
+
+#include "errors.hpp"
+#include "model_type.hpp"
+
+namespace quorlix::model {
+namespace {
+
+using Indices = std::optional<std::vector<std::uint64_t>>;
+
+// What the ids of a list argument count: "variable" ids up to the model's
+// variables, "constraint" ids up to its constraints.
+struct IdKind {
+    const char* singular;
+    const char* plural;
+};
+constexpr IdKind kVariables{"variable", "variables"};
+constexpr IdKind kConstraints{"constraint", "constraints"};
+
+// IndexError "{kind} index {i} is out of range (the model has {n} {kinds})" for
+// the first id at or past `count`.
+bool check_ids(const Indices& ids, std::uint64_t count, const IdKind& kind) {
+    if (!ids) return true;
+    for (const std::uint64_t id : *ids) {
+        if (id < count) continue;
+        PyErr_Format(PyExc_IndexError, "%s index %llu is out of range (the model has %llu %s)", kind.singular,
+                     static_cast<unsigned long long>(id), static_cast<unsigned long long>(count), kind.plural);
+        return false;
+    }
+    return true;
+}
+
+// A new list of floats: the values at `ids`, or all of them in order. The ids
+// were checked against the model's count, which is the values' count whenever
+// there are values (a change of the model discards them).
+PyObject* float_list(std::span<const double> values, const Indices& ids) {
+    const std::size_t n = ids ? ids->size() : values.size();
+    Ref list(PyList_New(static_cast<Py_ssize_t>(n)));
+    if (!list) return nullptr;
+    for (std::size_t i = 0; i < n; ++i) {
+        PyObject* item = PyFloat_FromDouble(values[ids ? (*ids)[i] : i]);
+        if (!item) return nullptr;
+        PyList_SetItem(list.get(), static_cast<Py_ssize_t>(i), item);
+    }
+    return list.release();
+}
+
+// The list getter over one part of the solution; `fetch` gives it (Result<SolutionValues>).
+template <class Fetch>
+PyObject* list_of(const Indices& ids, std::uint64_t count, const IdKind& kind, Fetch&& fetch) {
+    if (!check_ids(ids, count, kind)) return nullptr;
+    auto values = fetch();
+    if (!values) return to_py_runtime_error(std::move(values.error()));
+    if (!*values) Py_RETURN_NONE;
+    return float_list(**values, ids);
+}
+
+// The single getter: None without a solution or past the end, else the value.
+template <class Fetch>
+PyObject* one_of(const CoptOptimizer& optimizer, Index id, std::uint64_t count, Fetch&& fetch) {
+    if (!optimizer.var_values() || id >= count) Py_RETURN_NONE;
+    auto values = fetch();
+    if (!values) return to_py_runtime_error(std::move(values.error()));
+    return PyFloat_FromDouble((**values)[id]);
+}
+
+PyObject* get_var_values(CoptOptimizer& optimizer, Indices var_ids) {
+    return list_of(var_ids, optimizer.num_variables(), kVariables,
+                   [&] { return nax::Result<nax::copt::SolutionValues>(optimizer.var_values()); });
+}
+
+PyObject* get_reduced_costs(CoptOptimizer& optimizer, Indices var_ids) {
+    return list_of(var_ids, optimizer.num_variables(), kVariables, [&] { return optimizer.reduced_costs(); });
+}
+
+PyObject* get_reduced_cost(CoptOptimizer& optimizer, Index var_id) {
+    return one_of(optimizer, var_id, optimizer.num_variables(), [&] { return optimizer.reduced_costs(); });
+}
+
+PyObject* get_constraint_duals(CoptOptimizer& optimizer, Indices con_ids) {
+    return list_of(con_ids, optimizer.num_constraints(), kConstraints, [&] { return optimizer.row_duals(); });
+}
+
+PyObject* get_constraint_dual(CoptOptimizer& optimizer, Index con_id) {
+    return one_of(optimizer, con_id, optimizer.num_constraints(), [&] { return optimizer.row_duals(); });
+}
+
+PyObject* get_constraint_values(CoptOptimizer& optimizer, Indices con_ids) {
+    return list_of(con_ids, optimizer.num_constraints(), kConstraints, [&] { return optimizer.row_activities(); });
+}
+
+PyObject* get_constraint_value(CoptOptimizer& optimizer, Index con_id) {
+    return one_of(optimizer, con_id, optimizer.num_constraints(), [&] { return optimizer.row_activities(); });
+}
+
+PyObject* get_model_attr(CoptOptimizer& optimizer, std::string name) {
+    auto value = optimizer.get_model_attr(name);
+    if (!value) return to_py_runtime_error(std::move(value.error()));
+    if (const int* integer = std::get_if<int>(&*value)) return PyLong_FromLong(*integer);
+    return PyFloat_FromDouble(std::get<double>(*value));
+}
+
+}  // namespace
+
+std::span<const PyMethodDef> solution_methods() {
+    using enum AccessKind;
+    static const PyMethodDef methods[] = {
+        Glue::method<"get_var_values", Shared, get_var_values, "var_ids">(),
+        Glue::method<"get_reduced_costs", Shared, get_reduced_costs, "var_ids">(),
+        Glue::method<"get_reduced_cost", Shared, get_reduced_cost, "var_id">(),
+        Glue::method<"get_constraint_duals", Shared, get_constraint_duals, "con_ids">(),
+        Glue::method<"get_constraint_dual", Shared, get_constraint_dual, "con_id">(),
+        Glue::method<"get_constraint_values", Shared, get_constraint_values, "con_ids">(),
+        Glue::method<"get_constraint_value", Shared, get_constraint_value, "con_id">(),
+        Glue::method<"get_model_attr", Shared, get_model_attr, "name">(),
+    };
+    return methods;
+}
+
+}  // namespace quorlix::model
