@@ -25,7 +25,8 @@ void on_highs_callback(int type, const std::string& message, const HighsCallback
                        void* user) {
     auto& prob = *static_cast<copt_prob_s*>(user);
     if (is_interrupt_check(type)) {
-        if (in != nullptr && prob.interrupt_requested.load(std::memory_order_relaxed)) in->user_interrupt = true;
+        // Written both ways: HiGHS keeps the answer between its runs.
+        if (in != nullptr) in->user_interrupt = prob.interrupt_requested.load(std::memory_order_relaxed);
         return;
     }
     if (type != kCallbackLogging) return;
