@@ -23,12 +23,18 @@ Status CoptOptimizer::set_optimizer_attr(OptimizerAttr attr, AttrValue value) {
     const std::string& name = std::get<RawAttr>(attr).name;
     if (name.find('\0') != std::string::npos)
         return invalid_input("raw COPT parameter name contains an embedded NUL byte");
-    if (const bool* flag = std::get_if<bool>(&value))
-        return call("COPT_SetIntParam(Raw)", &CoptApi::COPT_SetIntParam, name.c_str(), *flag ? 1 : 0);
-    if (const std::int64_t* integer = std::get_if<std::int64_t>(&value)) {
+    Status done;
+    if (const bool* flag = std::get_if<bool>(&value)) {
+        done = call("COPT_SetIntParam(Raw)", &CoptApi::COPT_SetIntParam, name.c_str(), *flag ? 1 : 0);
+    } else if (const std::int64_t* integer = std::get_if<std::int64_t>(&value)) {
         if (*integer < INT_MIN || *integer > INT_MAX)
             return invalid_input("raw COPT integer parameter exceeds c_int range");
-        return call("COPT_SetIntParam(Raw)", &CoptApi::COPT_SetIntParam, name.c_str(), static_cast<int>(*integer));
+        done = call("COPT_SetIntParam(Raw)", &CoptApi::COPT_SetIntParam, name.c_str(), static_cast<int>(*integer));
+    }
+    if (!std::holds_alternative<double>(value)) {
+        // The caller's own choice of console log: the log is not routed away from it.
+        if (done && name == "LogToConsole") log_to_console_set_ = true;
+        return done;
     }
     const double real = std::get<double>(value);
     if (!std::isfinite(real))

@@ -25,11 +25,15 @@ std::uint32_t termination_code(int copt_status, bool has_solution) {
     }
 }
 
-Result<std::uint32_t> CoptOptimizer::optimize() {
+Result<std::uint32_t> CoptOptimizer::optimize(SolveRunner* runner) {
     // Cleared first, so that every failure below leaves no stale results.
     invalidate_solution();
-    if (auto solved = call("COPT_Solve", &CoptApi::COPT_Solve); !solved)
-        return std::unexpected(std::move(solved.error()));
+    if (runner == nullptr) {
+        if (auto solved = call("COPT_Solve", &CoptApi::COPT_Solve); !solved)
+            return std::unexpected(std::move(solved.error()));
+    } else if (const int code = runner->run(*api_, prob_.get()); code != 0) {
+        return std::unexpected(native_error(*api_, code, "COPT_Solve"));
+    }
     auto copt_status = attribute<int>("Status", "COPT_GetIntAttr(Status)");
     if (!copt_status) return std::unexpected(std::move(copt_status.error()));
     auto has_solution = attribute<int>("HasSol", "COPT_GetIntAttr(HasSol)");
@@ -57,6 +61,14 @@ Result<std::uint32_t> CoptOptimizer::optimize() {
     solution_ = std::move(values);
     objective_value_ = *objective_value;
     return termination;
+}
+
+void CoptOptimizer::route_log(COPT_LogCallback* callback, void* userdata) {
+    if (log_route_tried_ || log_to_console_set_ || api_->COPT_SetLogCallback == nullptr) return;
+    log_route_tried_ = true;
+    if (api_->COPT_SetLogCallback(prob_.get(), callback, userdata) != 0) return;
+    if (api_->COPT_SetIntParam(prob_.get(), "LogToConsole", 0) != 0)
+        api_->COPT_SetLogCallback(prob_.get(), nullptr, nullptr);  // the console keeps the whole log
 }
 
 Result<SolutionValues> CoptOptimizer::row_activities() {

@@ -223,7 +223,11 @@ class Model:
     def optimize(self) -> int:
         """Solve the model and keep its solution for the read methods.
 
-        The interpreter lock is held for the whole solve.
+        The interpreter lock is released while the solver runs, so other threads go on;
+        the model stays bound to its thread. Where the library provides COPT_Interrupt and
+        this runs in the main thread, Ctrl-C stops the solve: the outcome is kept, then
+        Python's SIGINT handler runs (by default raising KeyboardInterrupt). The solver's
+        log goes to sys.stdout where the library provides COPT_SetLogCallback.
 
         Returns:
             1 optimal, 2 infeasible, 3 unbounded, 4 stopped at a limit with a
@@ -231,6 +235,7 @@ class Model:
 
         Raises:
             RuntimeError: COPT returned an error; no solution is kept.
+            KeyboardInterrupt: Ctrl-C during the solve, raised after the outcome was kept.
         """
 
     def get_var_value(self, var_id: SupportsIndex) -> float | None:

@@ -3,6 +3,7 @@
 
 #include "errors.hpp"
 #include "model_type.hpp"
+#include "solve_control.hpp"
 
 namespace quorlix::model {
 namespace {
@@ -77,10 +78,34 @@ PyObject* update(CoptOptimizer& optimizer) {
     Py_RETURN_NONE;
 }
 
+// COPT_Solve with the interpreter released and, where it can be, Ctrl-C
+// forwarded to COPT_Interrupt for the length of the call.
+class ReleasedSolve final : public nax::copt::SolveRunner {
+public:
+    int run(const nax::copt::CoptApi& api, copt_prob* prob) noexcept override {
+        forwarder_.emplace(api, prob);
+        const int code = solve_released(api, prob);
+        forwarder_->restore();
+        return code;
+    }
+    [[nodiscard]] bool signalled() const { return forwarder_ && forwarder_->signalled(); }
+
+private:
+    std::optional<SigintForwarder> forwarder_;
+};
+
 PyObject* optimize(CoptOptimizer& optimizer) {
-    // The interpreter lock stays held for the whole solve.
-    auto code = optimizer.optimize();
-    if (!code) return to_py_runtime_error(std::move(code.error()));
+    optimizer.route_log(log_line_to_python, nullptr);
+    ReleasedSolve solve;
+    auto code = optimizer.optimize(&solve);
+    if (!code) {
+        to_py_runtime_error(std::move(code.error()));
+        // The error is raised; the Ctrl-C is handled at the interpreter's next check.
+        if (solve.signalled()) PyErr_SetInterruptEx(SIGINT);
+        return nullptr;
+    }
+    // The outcome is cached first, so a caller that catches KeyboardInterrupt can read it.
+    if (solve.signalled() && deliver_sigint() < 0) return nullptr;
     return PyLong_FromUnsignedLong(*code);
 }
 

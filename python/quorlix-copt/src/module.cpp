@@ -7,6 +7,7 @@
 #include "errors.hpp"
 #include "model_type.hpp"
 #include "py.hpp"
+#include "solve_control.hpp"
 
 namespace quorlix {
 namespace {
@@ -29,6 +30,7 @@ int exec_module(PyObject* module) noexcept {
     try {
         if (add_class(module, "Env", env_type()) < 0) return -1;
         if (add_class(module, "Model", model_type()) < 0) return -1;
+        if (register_exit_hook() < 0) return -1;
         return PyModule_AddStringConstant(module, "__version__", QUORLIX_VERSION);
     } catch (const std::exception& e) {
         raise_internal_failure(e.what());

@@ -55,6 +55,17 @@ using ModelAttrValue = std::variant<int, double>;
 // One value per column or row of the last solve; absent when it found no solution.
 using SolutionValues = std::optional<std::span<const double>>;
 
+// How COPT_Solve is run when the caller has its own way (say, with its
+// interpreter released): given the table and the problem, it makes the call and
+// returns its code.
+class SolveRunner {
+public:
+    virtual int run(const CoptApi& api, copt_prob* prob) noexcept = 0;
+
+protected:
+    ~SolveRunner() = default;
+};
+
 class CoptOptimizer : public ModelLike<CoptOptimizer> {
 public:
     // COPT_CreateProb under the environment's lock; on failure `env` is released.
@@ -87,8 +98,14 @@ public:
     [[nodiscard]] Status set_optimizer_attr(OptimizerAttr attr, AttrValue value);
     // COPT_Update.
     [[nodiscard]] Status update();
-    // COPT_Solve, then the attributes and (with a solution) the column values.
-    [[nodiscard]] Result<std::uint32_t> optimize();
+    // COPT_Solve (through `runner` when one is given), then the attributes and
+    // (with a solution) the column values.
+    [[nodiscard]] Result<std::uint32_t> optimize(SolveRunner* runner = nullptr);
+    // Sends COPT's log to `callback` from the next solve on: COPT_SetLogCallback,
+    // then "LogToConsole" 0, tried once per problem. Nothing when the library
+    // lacks COPT_SetLogCallback or "LogToConsole" was set through
+    // set_optimizer_attr; when either call fails the log stays on the console.
+    void route_log(COPT_LogCallback* callback, void* userdata);
 
     // Inline: this is the hottest per-call path from Python.
     [[nodiscard]] std::optional<double> get_var_value(std::uint64_t index) const {
@@ -149,6 +166,9 @@ private:
 
     std::uint64_t num_variables_ = 0;
     std::uint64_t num_constraints_ = 0;
+    // Whether route_log has been tried, and whether the caller chose the console log.
+    bool log_route_tried_ = false;
+    bool log_to_console_set_ = false;
     std::optional<ScalarFunctionType> objective_;
     std::optional<ObjectiveSense> objective_sense_;
     // The cached solution: status_, solution_ and objective_value_ from the

@@ -1,0 +1,134 @@
+"""Solving on the HiGHS runtime through the module: Ctrl-C stops a long MIP, the log goes to Python's
+sys.stdout, models solve side by side in threads, and exit with a solve in a daemon thread is clean."""
+
+from __future__ import annotations
+
+import contextlib
+import io
+import os
+import random
+import subprocess
+import sys
+import textwrap
+import threading
+
+import pytest
+
+import quorlix_highs
+from quorlix_copt import Model
+
+TESTS = os.path.dirname(__file__)
+
+KNAPSACK = """
+    import random
+    import quorlix_highs
+    from quorlix_copt import Model
+
+    def knapsack(seed, items, threads=1, silent=True):
+        '''A multi-dimensional 0-1 knapsack: 20 items solve in a fraction of a second, 60 take minutes.'''
+        rng = random.Random(seed)
+        weights = [[float(rng.randint(1, 1000)) for _ in range(items)] for _ in range(5)]
+        profits = [sum(row[j] for row in weights) / 5 + rng.randint(0, 100) for j in range(items)]
+        m = Model(dll_path=quorlix_highs.home())
+        m.set_optimizer_attr("Silent", silent)
+        m.set_optimizer_attr("Threads", threads)
+        take = m.add_variables(items, vtypes=["B"] * items)
+        for row in weights:
+            m.add_constraint(take, row, 0.0, "<", sum(row) / 2)
+        m.set_objective(take, profits, 0.0, 1)
+        return m, take
+"""
+exec(textwrap.dedent(KNAPSACK))  # knapsack() for the tests in this process too
+
+
+def run_python(script: str, timeout: float = 120) -> subprocess.CompletedProcess[str]:
+    return subprocess.run([sys.executable, "-c", textwrap.dedent(KNAPSACK) + textwrap.dedent(script)],
+                          capture_output=True, text=True, timeout=timeout, cwd=TESTS)
+
+
+def test_ctrl_c_stops_a_long_mip_within_a_second_and_the_model_solves_again():
+    done = run_python("""
+        import os, signal, threading, time
+        m, take = knapsack(7, 60)
+        sent = []
+        def interrupt():
+            sent.append(time.monotonic())
+            os.kill(os.getpid(), signal.SIGINT)
+        threading.Timer(1.0, interrupt).start()
+        try:
+            m.optimize()
+            print("finished")
+        except KeyboardInterrupt:
+            print("delay", time.monotonic() - sent[0])
+        values = [m.get_var_value(j) for j in take]
+        print("incumbent", all(v is not None and abs(v - round(v)) < 1e-6 for v in values))
+        print("status", m.get_model_attr("Status"))
+        m.set_optimizer_attr("TimeLimit", 0.5)
+        print("again", m.optimize(), m.get_model_attr("Status"))
+    """)
+    assert done.returncode == 0, done.stderr
+    out = dict(line.split(" ", 1) for line in done.stdout.splitlines())
+    assert float(out["delay"]) < 1.0
+    assert out["incumbent"] == "True"
+    assert out["status"] == "10"  # interrupted
+    assert out["again"] == "4 8"  # stopped by its time limit, with a solution
+
+
+@pytest.mark.parametrize("silent", [False, True])
+def test_the_log_goes_to_sys_stdout_and_never_to_file_descriptor_1(capfd, silent):
+    m, _ = knapsack(1, 20, silent=silent)
+    captured = io.StringIO()
+    with contextlib.redirect_stdout(captured):
+        assert m.optimize() == 1
+    log = captured.getvalue()
+    if silent:
+        assert log == ""
+    else:
+        assert "HiGHS" in log and log.endswith("\n")
+        assert all(line == line.rstrip("\n") for line in log.splitlines())
+    assert capfd.readouterr().out == ""
+
+
+def test_models_solved_in_many_threads_with_mixed_thread_counts_match_the_serial_answers():
+    seeds = list(range(24))
+    serial = {}
+    for seed in seeds:
+        m, _ = knapsack(seed, 14)
+        assert m.optimize() == 1
+        serial[seed] = m.get_objective_value()
+    threaded: dict[int, float | None] = {}
+    failures: list[BaseException] = []
+
+    def solve(chunk: list[int]) -> None:
+        try:
+            for seed in chunk:
+                m, _ = knapsack(seed, 14, threads=1 + seed % 4)
+                assert m.optimize() == 1
+                threaded[seed] = m.get_objective_value()
+        except BaseException as error:  # reported below instead of lost in the thread
+            failures.append(error)
+
+    pool = [threading.Thread(target=solve, args=(seeds[i::8],)) for i in range(8)]
+    for thread in pool:
+        thread.start()
+    for thread in pool:
+        thread.join()
+    assert failures == []
+    assert threaded == pytest.approx(serial, rel=1e-9)
+
+
+def test_exit_with_a_daemon_thread_inside_a_logging_solve_neither_crashes_nor_hangs():
+    done = run_python("""
+        import threading, time
+        started = threading.Event()
+        def solve():
+            m, _ = knapsack(7, 60, silent=False)
+            started.set()
+            m.optimize()
+        threading.Thread(target=solve, daemon=True).start()
+        started.wait()
+        time.sleep(0.5)
+        print("main exits")
+    """, timeout=60)
+    assert done.returncode == 0, done.stderr[-2000:]
+    assert done.stdout.rstrip().endswith("main exits")

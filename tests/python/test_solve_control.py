@@ -1,0 +1,229 @@
+"""Solve control on the double's variant with the optional entry points: the log routed to Python's
+sys.stdout, the interpreter free during the solve, and Ctrl-C forwarded to COPT_Interrupt (in child
+processes, since a SIGINT that lands outside a test's try would end the test run)."""
+
+from __future__ import annotations
+
+import contextlib
+import io
+import os
+import subprocess
+import sys
+import textwrap
+import threading
+import time
+
+import pytest
+
+import quorlix_copt
+from fakecopt import FakeCopt, variant_home
+
+TESTS = os.path.dirname(__file__)
+
+
+@pytest.fixture(scope="module")
+def optional_home() -> str:
+    return str(variant_home("optional"))
+
+
+@pytest.fixture
+def optional_fake(optional_home):
+    fake = FakeCopt(os.path.join(optional_home, "lib", "libcopt.so"))
+    fake.reset()
+    yield fake
+    fake.reset()
+
+
+@pytest.fixture
+def optional_model(optional_fake, optional_home) -> quorlix_copt.Model:
+    return quorlix_copt.Model(dll_path=optional_home)
+
+
+def solve_calls(fake: FakeCopt) -> list[tuple]:
+    """The calls from COPT_SetLogCallback on, each as (entry point, parameter name or None)."""
+    calls = [(c["fn"], c.get("name"), c.get("logcb_null")) for c in fake.calls()]
+    return calls[next(i for i, c in enumerate(calls) if c[0] in ("COPT_SetLogCallback", "COPT_Solve")):]
+
+
+def test_the_log_is_routed_once_before_the_first_solve(optional_fake, optional_model):
+    optional_model.add_variable()
+    assert optional_model.optimize() == 1
+    assert optional_model.optimize() == 1
+    assert solve_calls(optional_fake) == [
+        ("COPT_SetLogCallback", None, False),
+        ("COPT_SetIntParam", "LogToConsole", None),
+        ("COPT_Solve", None, None),
+        ("COPT_GetIntAttr", "Status", None), ("COPT_GetIntAttr", "HasSol", None),
+        ("COPT_GetIntAttr", "IsMIP", None), ("COPT_GetLpSolution", None, None), ("COPT_GetDblAttr", "ObjVal", None),
+        ("COPT_Solve", None, None),
+        ("COPT_GetIntAttr", "Status", None), ("COPT_GetIntAttr", "HasSol", None),
+        ("COPT_GetIntAttr", "IsMIP", None), ("COPT_GetLpSolution", None, None), ("COPT_GetDblAttr", "ObjVal", None),
+    ]
+    assert optional_fake.prob(1)["int_params"] == {"LogToConsole": 0}
+
+
+def test_log_to_console_set_by_the_caller_keeps_the_log_where_it_is(optional_fake, optional_model):
+    optional_model.set_optimizer_attr("LogToConsole", 1)
+    optional_model.optimize()
+    assert optional_fake.call_count("COPT_SetLogCallback") == 0
+    assert optional_fake.prob(1)["int_params"] == {"LogToConsole": 1}
+
+
+@pytest.mark.parametrize(
+    ("failing", "expected"),
+    [
+        pytest.param("COPT_SetLogCallback", [("COPT_SetLogCallback", None, False), ("COPT_Solve", None, None)],
+                     id="callback-refused"),
+        pytest.param("COPT_SetIntParam", [("COPT_SetLogCallback", None, False),
+                                          ("COPT_SetIntParam", "LogToConsole", None),
+                                          ("COPT_SetLogCallback", None, True), ("COPT_Solve", None, None)],
+                     id="console-switch-refused"),
+    ],
+)
+def test_a_failed_log_set_up_leaves_the_log_on_the_console_and_the_solve_goes_on(
+        optional_fake, optional_model, capsys, failing, expected):
+    optional_fake.fail(failing, 9, times=1)
+    optional_fake.set_log_lines(["solver line"])
+    assert optional_model.optimize() == 1
+    assert solve_calls(optional_fake)[:len(expected)] == expected
+    assert "solver line" not in capsys.readouterr().out  # no callback left to write it
+    optional_model.optimize()
+    assert optional_fake.call_count("COPT_SetLogCallback") == len([c for c in expected if c[0] == "COPT_SetLogCallback"])
+
+
+def test_log_lines_reach_the_current_sys_stdout_with_their_line_ends(optional_fake, optional_model, capfd):
+    optional_fake.set_log_lines(["first line", "second: ünïcode"])
+    captured = io.StringIO()
+    with contextlib.redirect_stdout(captured):
+        assert optional_model.optimize() == 1
+    assert captured.getvalue() == "first line\nsecond: ünïcode\n"
+    assert capfd.readouterr().out == ""
+
+
+class FailingStream:
+    def __init__(self, error: BaseException) -> None:
+        self.error = error
+        self.lines: list[str] = []
+
+    def write(self, text: str) -> int:
+        self.lines.append(text)
+        raise self.error
+
+
+def test_an_exception_from_the_write_is_dropped(optional_fake, optional_model):
+    optional_fake.set_log_lines(["a", "b"])
+    stream = FailingStream(OSError("disk full"))
+    with contextlib.redirect_stdout(stream):
+        assert optional_model.optimize() == 1
+    assert stream.lines == ["a\n", "b\n"]  # every line tried, none fatal
+
+
+def test_the_interpreter_is_free_during_the_solve(optional_fake, optional_model):
+    optional_fake.set_solve_seconds(0.5)
+    ticks = []
+    stop = threading.Event()
+
+    def tick():
+        while not stop.is_set():
+            ticks.append(time.monotonic())
+            time.sleep(0.01)
+
+    ticker = threading.Thread(target=tick)
+    ticker.start()
+    try:
+        start = time.monotonic()
+        assert optional_model.optimize() == 1
+        end = time.monotonic()
+    finally:
+        stop.set()
+        ticker.join()
+    assert sum(start < t < end for t in ticks) >= 10  # one tick at most if the lock were held
+
+
+def test_the_model_stays_bound_and_borrowed_during_the_solve(optional_fake, optional_model):
+    optional_fake.set_solve_seconds(0.3)
+    seen: list[BaseException] = []
+
+    def use_from_another_thread():
+        time.sleep(0.1)
+        try:
+            optional_model.get_objective_value()
+        except BaseException as error:  # the internal-failure exception is not an Exception
+            seen.append(error)
+
+    other = threading.Thread(target=use_from_another_thread)
+    other.start()
+    optional_model.optimize()
+    other.join()
+    assert len(seen) == 1 and "is unsendable, but sent to another thread" in str(seen[0])
+
+
+# --- Ctrl-C, in child processes ----------------------------------------------------------------------------
+
+CHILD = """
+    import os, signal, sys, threading, time
+    sys.path.insert(0, {tests!r})
+    import quorlix_copt
+    from fakecopt import FakeCopt, variant_home
+
+    variant = sys.argv[1]
+    home = str(variant_home(variant))
+    fake = FakeCopt(os.path.join(home, "lib", "libcopt.so"))
+    fake.reset()
+    fake.set_solve_seconds(float(sys.argv[3]))
+    if sys.argv[2] == "ignore":
+        signal.signal(signal.SIGINT, signal.SIG_IGN)
+    if sys.argv[2] == "returns":
+        signal.signal(signal.SIGINT, lambda *_: print("handler_ran", flush=True))
+    m = quorlix_copt.Model(dll_path=home)
+    m.add_variable()
+    threading.Timer(0.3, os.kill, (os.getpid(), signal.SIGINT)).start()
+    start = time.monotonic()
+    try:
+        print("returned", m.optimize(), flush=True)
+    except KeyboardInterrupt:
+        print("KeyboardInterrupt", flush=True)
+    print("seconds", round(time.monotonic() - start, 1))
+    print("value", m.get_var_value(0))
+    print("interrupts", fake.call_count("COPT_Interrupt"))
+    print("handler", signal.getsignal(signal.SIGINT) in (signal.default_int_handler, signal.SIG_IGN) or "custom")
+"""
+
+
+def run_child(variant: str, handler: str, solve_seconds: float) -> dict[str, str]:
+    done = subprocess.run([sys.executable, "-c", textwrap.dedent(CHILD.format(tests=TESTS)), variant, handler,
+                           str(solve_seconds)], capture_output=True, text=True, timeout=60,
+                          env={**os.environ})
+    assert done.returncode == 0, done.stderr
+    return dict((*line.split(" ", 1), "")[:2] for line in done.stdout.splitlines())
+
+
+def test_ctrl_c_interrupts_the_solve_and_raises_after_the_outcome_is_cached():
+    out = run_child("optional", "default", 30.0)
+    assert "KeyboardInterrupt" in out
+    assert float(out["seconds"]) < 5.0  # far short of the 30 s the solve would run
+    assert out["value"] == "0.0"  # the double's solution, cached before the exception
+    assert out["interrupts"] == "1"
+    assert out["handler"] == "True"  # Python's own handler is back
+
+
+def test_a_handler_that_returns_lets_optimize_return_its_code():
+    out = run_child("optional", "returns", 30.0)
+    assert "handler_ran" in out and out["returned"] == "1"
+    assert float(out["seconds"]) < 5.0
+    assert out["interrupts"] == "1"
+    assert out["handler"] == "custom"
+
+
+@pytest.mark.parametrize(
+    ("variant", "handler", "expected"),
+    [
+        pytest.param("ok", "default", "KeyboardInterrupt", id="without-interrupt-entry-point"),
+        pytest.param("optional", "ignore", "returned", id="sigint-ignored"),
+    ],
+)
+def test_without_forwarding_the_solve_runs_to_its_end(variant, handler, expected):
+    out = run_child(variant, handler, 1.0)
+    assert expected in out
+    assert float(out["seconds"]) >= 1.0
+    assert out["value"] == "0.0"
