@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <new>
 
 #include "HConfig.h"
 #include "attributes.hpp"
+#include "live_handles.hpp"
 #include "model_building.hpp"
 #include "nax/copt/entry_points.h"
 #include "parameters.hpp"
@@ -63,21 +65,14 @@ int guarded(Body&& body) noexcept {
 
 int result(const Outcome<void>& outcome) noexcept { return outcome ? 0 : fail(outcome.error()); }
 
-// The tag is read as raw bytes, so that a handle of the other kind is told
-// apart without being used as the wrong type.
-template <class Handle>
-bool has_tag(const void* handle) noexcept {
-    std::uint32_t tag = 0;
-    std::memcpy(&tag, handle, sizeof tag);
-    return tag == Handle::kTag;
-}
-
 int bad_problem(const copt_prob* prob) noexcept {
     return prob == nullptr ? fail(RetCode::null_argument, "the problem handle is null")
                            : fail(RetCode::invalid_argument, "the handle is not a problem");
 }
 
-bool is_problem(const copt_prob* prob) noexcept { return prob != nullptr && has_tag<copt_prob_s>(prob); }
+int bad_environment() noexcept { return fail(RetCode::invalid_argument, "the handle is not an environment"); }
+
+bool is_problem(const copt_prob* prob) noexcept { return prob != nullptr && copt_highs::live_handles().is_live(prob); }
 
 // Runs `body` on a checked problem handle.
 template <class Body>
@@ -87,6 +82,25 @@ int with_problem(copt_prob* prob, Body&& body) noexcept {
 }
 
 int null_name() noexcept { return fail(RetCode::null_argument, "the name is null"); }
+
+// A new handle is registered before it is handed out; on failure nothing is left.
+template <class Handle>
+int create(Handle** out) noexcept {
+    return guarded([&] {
+        auto handle = std::make_unique<Handle>();
+        copt_highs::live_handles().add(handle.get());
+        *out = handle.release();
+        return 0;
+    });
+}
+
+// Unregistered first, so that no other thread finds it while it is deleted.
+template <class Handle>
+void destroy(Handle*& handle) noexcept {
+    copt_highs::live_handles().remove(handle);
+    delete handle;
+    handle = nullptr;
+}
 
 }  // namespace
 
@@ -107,37 +121,29 @@ int COPT_GetRetcodeMsg(int code, char* buffer, int buffer_size) {
 
 int COPT_CreateEnv(copt_env** env) {
     if (env == nullptr) return fail(RetCode::null_argument, "the address for the environment is null");
-    return guarded([&] {
-        *env = new copt_env_s();
-        return 0;
-    });
+    return create(env);
 }
 
 int COPT_DeleteEnv(copt_env** env) {
     if (env == nullptr) return fail(RetCode::null_argument, "the address of the environment is null");
     if (*env == nullptr) return 0;
-    if (!has_tag<copt_env_s>(*env)) return fail(RetCode::invalid_argument, "the handle is not an environment");
-    delete *env;
-    *env = nullptr;
+    if (!copt_highs::live_handles().is_live(*env)) return bad_environment();
+    destroy(*env);
     return 0;
 }
 
 int COPT_CreateProb(copt_env* env, copt_prob** prob) {
     if (env == nullptr) return fail(RetCode::null_argument, "the environment handle is null");
-    if (!has_tag<copt_env_s>(env)) return fail(RetCode::invalid_argument, "the handle is not an environment");
+    if (!copt_highs::live_handles().is_live(env)) return bad_environment();
     if (prob == nullptr) return fail(RetCode::null_argument, "the address for the problem is null");
-    return guarded([&] {
-        *prob = new copt_prob_s();
-        return 0;
-    });
+    return create(prob);
 }
 
 int COPT_DeleteProb(copt_prob** prob) {
     if (prob == nullptr) return fail(RetCode::null_argument, "the address of the problem is null");
     if (*prob == nullptr) return 0;
     if (!is_problem(*prob)) return bad_problem(*prob);
-    delete *prob;
-    *prob = nullptr;
+    destroy(*prob);
     return 0;
 }
 
@@ -229,11 +235,11 @@ int COPT_GetLpSolution(copt_prob* prob, double* values, double* slack, double* r
     });
 }
 
+// From any thread: the problem is kept from deletion while the request is made.
 int COPT_Interrupt(copt_prob* prob) {
-    return with_problem(prob, [](copt_prob_s& p) {
-        copt_highs::request_interrupt(p);
-        return 0;
-    });
+    if (prob == nullptr) return bad_problem(prob);
+    if (!copt_highs::live_handles().with_live(prob, copt_highs::request_interrupt)) return bad_problem(prob);
+    return 0;
 }
 
 int COPT_SetLogCallback(copt_prob* prob, COPT_LogCallback* logcb, void* userdata) {

@@ -3,8 +3,7 @@
 // An environment holds nothing a problem needs after its creation, so either
 // may be deleted first. A problem owns one HiGHS instance and keeps the counts
 // the entry points check indices against, so that no call scans the model.
-// Both start with a tag, so that a handle of the other kind (an environment
-// passed where a problem belongs) is refused instead of being used.
+// Entry points accept only handles that are alive (live_handles.hpp).
 #pragma once
 
 #include <atomic>
@@ -17,15 +16,9 @@
 #include "name_table.hpp"
 #include "nax/copt/entry_points.h"
 
-struct copt_env_s {
-    static constexpr std::uint32_t kTag = 0x454e5651;  // "QVNE"
-    std::uint32_t tag = kTag;
-};
+struct copt_env_s {};
 
 struct copt_prob_s {
-    static constexpr std::uint32_t kTag = 0x424f5251;  // "QROB"
-    std::uint32_t tag = kTag;
-
     copt_prob_s();
     copt_prob_s(const copt_prob_s&) = delete;
     copt_prob_s& operator=(const copt_prob_s&) = delete;

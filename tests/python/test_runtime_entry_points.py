@@ -68,6 +68,30 @@ def test_null_or_foreign_problem_handle_is_refused(lib, prob, call):
     refused(prob, call(lib, prob.env), INVALID_ARGUMENT, "the handle is not a problem")
 
 
+@pytest.mark.parametrize("call", HANDLE_CALLS.values(), ids=HANDLE_CALLS.keys())
+def test_deleted_or_made_up_problem_handle_is_refused_without_being_read(lib, prob, call):
+    stale = Problem(lib)
+    address = stale.handle.value
+    stale.close()
+    made_up = ctypes.create_string_buffer(64)  # memory that merely looks like a handle
+    for handle in (ctypes.c_void_p(address), ctypes.cast(made_up, ctypes.c_void_p)):
+        refused(prob, call(lib, handle), INVALID_ARGUMENT, "the handle is not a problem")
+
+
+def test_deleted_handles_are_refused_by_the_lifecycle_calls(lib, prob):
+    env, handle = ctypes.c_void_p(), ctypes.c_void_p()
+    assert lib.COPT_CreateEnv(ctypes.byref(env)) == 0
+    assert lib.COPT_CreateProb(env, ctypes.byref(handle)) == 0
+    stale_env, stale_prob = ctypes.c_void_p(env.value), ctypes.c_void_p(handle.value)
+    assert lib.COPT_DeleteProb(ctypes.byref(handle)) == 0
+    assert lib.COPT_DeleteEnv(ctypes.byref(env)) == 0
+    refused(prob, lib.COPT_DeleteProb(ctypes.byref(stale_prob)), INVALID_ARGUMENT, "not a problem")
+    refused(prob, lib.COPT_DeleteEnv(ctypes.byref(stale_env)), INVALID_ARGUMENT, "not an environment")
+    refused(prob, lib.COPT_CreateProb(stale_env, ctypes.byref(ctypes.c_void_p())), INVALID_ARGUMENT,
+            "not an environment")
+    refused(prob, lib.COPT_Interrupt(stale_prob), INVALID_ARGUMENT, "not a problem")
+
+
 def test_environment_and_problem_lifecycle_checks_its_arguments(lib, prob):
     refused(prob, lib.COPT_CreateEnv(None), NULL_ARGUMENT, "address for the environment is null")
     refused(prob, lib.COPT_CreateProb(None, ctypes.byref(ctypes.c_void_p())), NULL_ARGUMENT, "environment")
