@@ -11,6 +11,12 @@ import pytest
 
 import quorlix_copt
 
+# Set by scripts/sanitize.sh: the suite runs under AddressSanitizer and LeakSanitizer.
+SANITIZED = os.environ.get("QUORLIX_SANITIZED") == "1"
+# Objects dropped on another thread leave their native parts allocated on purpose,
+# which LeakSanitizer would report as leaks at exit.
+leaves_natives_allocated = pytest.mark.skipif(SANITIZED, reason="leaves native objects allocated on purpose")
+
 
 @pytest.fixture(scope="session")
 def fake_home() -> str:

@@ -16,6 +16,7 @@ from pathlib import Path
 import pytest
 
 import quorlix_highs
+from conftest import SANITIZED
 from runtime_support import Problem, load_runtime
 
 LIBRARY = Path(quorlix_highs.home()) / "lib" / "libcopt.so"
@@ -159,6 +160,7 @@ OUT_OF_MEMORY = """
 """
 
 
+@pytest.mark.skipif(SANITIZED, reason="the sanitizer's own allocator reserves memory differently")
 def test_running_out_of_memory_in_a_solve_is_return_code_1_with_a_message():
     done = run_python(OUT_OF_MEMORY)
     assert done.returncode == 0, done.stderr

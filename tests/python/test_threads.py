@@ -6,6 +6,7 @@ import threading
 
 import pytest
 
+from conftest import leaves_natives_allocated
 from quorlix_copt import Env, Model
 
 
@@ -64,6 +65,7 @@ def test_env_passed_to_model_on_another_thread_raises_the_internal_failure(env, 
     assert fake.call_count("COPT_CreateProb") == 0
 
 
+@leaves_natives_allocated
 @pytest.mark.parametrize(
     ("make", "type_name", "live"),
     [
@@ -84,6 +86,7 @@ def test_object_dropped_on_another_thread_is_reported_and_not_released(fake, fak
     assert not any(line.startswith("delete") for line in fake.lifecycle())
 
 
+@leaves_natives_allocated
 def test_model_of_a_thread_that_ended_is_refused_on_every_later_thread(fake_home, monkeypatch):
     # A new thread often takes over the stack, and so the thread address, of one that ended.
     monkeypatch.setattr(sys, "unraisablehook", lambda report: None)  # the model is dropped off its thread
