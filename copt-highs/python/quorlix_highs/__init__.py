@@ -18,11 +18,14 @@ __all__ = ["home"]
 def home() -> str:
     """Return the directory to use as ``dll_path`` or ``COPT_HOME``.
 
-    It holds ``lib/libcopt.so`` (and the HiGHS library beside it). Raises
+    It holds ``lib/libcopt.so``, with HiGHS linked inside. Raises
     ``FileNotFoundError`` when the runtime was not built into this installation.
     """
-    directory = Path(__file__).resolve().parent
-    library = directory / "lib" / "libcopt.so"
-    if not library.is_file():
-        raise FileNotFoundError(f"the HiGHS runtime is not installed: {library} is missing; run 'pip install .'")
-    return str(directory)
+    # An editable install keeps this file in the checkout and the built library
+    # in site-packages; the package's __path__ names both.
+    directories = [Path(entry).resolve() for entry in __path__]
+    for directory in directories:
+        if (directory / "lib" / "libcopt.so").is_file():
+            return str(directory)
+    library = directories[0] / "lib" / "libcopt.so"
+    raise FileNotFoundError(f"the HiGHS runtime is not installed: {library} is missing; run 'pip install .'")
