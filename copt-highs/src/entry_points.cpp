@@ -10,6 +10,8 @@
 #include "attributes.hpp"
 #include "live_handles.hpp"
 #include "model_building.hpp"
+#include "model_changes.hpp"
+#include "model_writing.hpp"
 #include "nax/copt/entry_points.h"
 #include "parameters.hpp"
 #include "problem.hpp"
@@ -43,6 +45,15 @@ COPT_HIGHS_EXPORT COPT_GetSolution_fn COPT_GetSolution;
 COPT_HIGHS_EXPORT COPT_GetLpSolution_fn COPT_GetLpSolution;
 COPT_HIGHS_EXPORT COPT_Interrupt_fn COPT_Interrupt;
 COPT_HIGHS_EXPORT COPT_SetLogCallback_fn COPT_SetLogCallback;
+COPT_HIGHS_EXPORT COPT_SetColLower_fn COPT_SetColLower;
+COPT_HIGHS_EXPORT COPT_SetColUpper_fn COPT_SetColUpper;
+COPT_HIGHS_EXPORT COPT_SetColType_fn COPT_SetColType;
+COPT_HIGHS_EXPORT COPT_SetRowLower_fn COPT_SetRowLower;
+COPT_HIGHS_EXPORT COPT_SetRowUpper_fn COPT_SetRowUpper;
+COPT_HIGHS_EXPORT COPT_SetElem_fn COPT_SetElem;
+COPT_HIGHS_EXPORT COPT_AddMipStart_fn COPT_AddMipStart;
+COPT_HIGHS_EXPORT COPT_WriteMps_fn COPT_WriteMps;
+COPT_HIGHS_EXPORT COPT_WriteLp_fn COPT_WriteLp;
 
 namespace {
 
@@ -245,4 +256,52 @@ int COPT_Interrupt(copt_prob* prob) {
 int COPT_SetLogCallback(copt_prob* prob, COPT_LogCallback* logcb, void* userdata) {
     return with_problem(prob,
                         [&](copt_prob_s& p) { return result(copt_highs::set_log_callback(p, logcb, userdata)); });
+}
+
+int COPT_SetColLower(copt_prob* prob, int num, const int* list, const double* lower) {
+    return with_problem(prob, [&](copt_prob_s& p) {
+        return result(copt_highs::set_column_bounds(p, copt_highs::Side::lower, num, list, lower));
+    });
+}
+
+int COPT_SetColUpper(copt_prob* prob, int num, const int* list, const double* upper) {
+    return with_problem(prob, [&](copt_prob_s& p) {
+        return result(copt_highs::set_column_bounds(p, copt_highs::Side::upper, num, list, upper));
+    });
+}
+
+int COPT_SetColType(copt_prob* prob, int num, const int* list, const char* type) {
+    return with_problem(prob, [&](copt_prob_s& p) { return result(copt_highs::set_column_types(p, num, list, type)); });
+}
+
+int COPT_SetRowLower(copt_prob* prob, int num, const int* list, const double* lower) {
+    return with_problem(prob, [&](copt_prob_s& p) {
+        return result(copt_highs::set_row_bounds(p, copt_highs::Side::lower, num, list, lower));
+    });
+}
+
+int COPT_SetRowUpper(copt_prob* prob, int num, const int* list, const double* upper) {
+    return with_problem(prob, [&](copt_prob_s& p) {
+        return result(copt_highs::set_row_bounds(p, copt_highs::Side::upper, num, list, upper));
+    });
+}
+
+int COPT_SetElem(copt_prob* prob, int iCol, int iRow, double newElem) {
+    return with_problem(prob, [&](copt_prob_s& p) { return result(copt_highs::set_element(p, iCol, iRow, newElem)); });
+}
+
+int COPT_AddMipStart(copt_prob* prob, int num, const int* list, double* colVal) {
+    return with_problem(prob, [&](copt_prob_s& p) { return result(copt_highs::add_mip_start(p, num, list, colVal)); });
+}
+
+int COPT_WriteMps(copt_prob* prob, const char* mpsfilename) {
+    return with_problem(prob, [&](copt_prob_s& p) {
+        return result(copt_highs::write_model(p, mpsfilename, copt_highs::ModelFormat::mps));
+    });
+}
+
+int COPT_WriteLp(copt_prob* prob, const char* lpfilename) {
+    return with_problem(prob, [&](copt_prob_s& p) {
+        return result(copt_highs::write_model(p, lpfilename, copt_highs::ModelFormat::lp));
+    });
 }

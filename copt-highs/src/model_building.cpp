@@ -14,13 +14,6 @@
 namespace copt_highs {
 namespace {
 
-// COPT's infinity and everything beyond it is HiGHS's infinity.
-double to_highs_bound(double bound) {
-    if (bound >= NAX_COPT_INFINITY) return kHighsInf;
-    if (bound <= -NAX_COPT_INFINITY) return -kHighsInf;
-    return bound;
-}
-
 Outcome<void> check_bounds(const char* kind, int index, double lower, double upper) {
     if (std::isnan(lower) || std::isnan(upper))
         return refuse(RetCode::invalid_argument, numbered(kind, index) + " has a NaN bound");
@@ -51,6 +44,14 @@ Failure highs_refused(const char* what) {
     return Failure{RetCode::solver_failure, std::string("HiGHS refused the ") + what};
 }
 
+}  // namespace
+
+double to_highs_bound(double bound) {
+    if (bound >= NAX_COPT_INFINITY) return kHighsInf;
+    if (bound <= -NAX_COPT_INFINITY) return -kHighsInf;
+    return bound;
+}
+
 Outcome<HighsVarType> column_type(int index, char type) {
     switch (type) {
         case 'C': return HighsVarType::kContinuous;
@@ -64,8 +65,6 @@ Outcome<HighsVarType> column_type(int index, char type) {
                   numbered("column", index) + " has unknown type " + shown + "; expected 'C', 'B' or 'I'");
 }
 
-}  // namespace
-
 Outcome<void> add_columns(copt_prob_s& prob, int count, const double* objective, const int* begins, const int* counts,
                           const int* rows, const double* values, const char* types, const double* lower,
                           const double* upper, const char* const* names) {
@@ -78,6 +77,7 @@ Outcome<void> add_columns(copt_prob_s& prob, int count, const double* objective,
     std::vector<double> uppers(static_cast<std::size_t>(count), kHighsInf);
     std::vector<HighsVarType> integrality;
     int num_integer = 0;
+    bool has_binary = false;
     for (int i = 0; i < count; ++i) {
         const auto at = static_cast<std::size_t>(i);
         if (objective != nullptr) {
@@ -99,12 +99,15 @@ Outcome<void> add_columns(copt_prob_s& prob, int count, const double* objective,
         integrality[at] = *type;
         ++num_integer;
         if (types[i] == 'B') {
+            has_binary = true;
             lowers[at] = std::max(lowers[at], 0.0);
             uppers[at] = std::min(uppers[at], 1.0);
         }
     }
     if (auto ok = check_names("column", first, count, names); !ok) return ok;
     prob.col_names.reserve(count, names);
+    const bool marks_binary = has_binary || !prob.binary_cols.empty();
+    if (marks_binary) prob.binary_cols.reserve(static_cast<std::size_t>(first) + static_cast<std::size_t>(count));
     auto block = make_sparse_block(prob, SparseShape{"column", "row", first, prob.num_rows}, count, begins, counts,
                                    rows, values);
     if (!block) return std::unexpected(std::move(block.error()));
@@ -119,6 +122,10 @@ Outcome<void> add_columns(copt_prob_s& prob, int count, const double* objective,
         return std::unexpected(highs_refused("column types"));
     }
     prob.col_names.append(count, names);
+    if (marks_binary) {
+        prob.binary_cols.resize(static_cast<std::size_t>(first), false);
+        for (int i = 0; i < count; ++i) prob.binary_cols.push_back(types != nullptr && types[i] == 'B');
+    }
     prob.num_cols += count;
     prob.num_integer_cols += num_integer;
     return {};

@@ -10,6 +10,12 @@
 
 namespace copt_highs {
 
+// COPT's infinity and everything beyond it is HiGHS's infinity; every value below it is finite.
+[[nodiscard]] double to_highs_bound(double bound);
+
+// HiGHS's type of a COPT column type ('B' is an integer column within [0, 1]).
+[[nodiscard]] Outcome<HighsVarType> column_type(int index, char type);
+
 // COPT_AddCols. Null objective: 0; null bounds: [0, +inf); null types: 'C'.
 [[nodiscard]] Outcome<void> add_columns(copt_prob_s& prob, int count, const double* objective, const int* begins,
                                         const int* counts, const int* rows, const double* values, const char* types,

@@ -31,6 +31,13 @@ struct copt_prob_s {
     int num_cols = 0;
     int num_rows = 0;
     int num_integer_cols = 0;
+    // Which columns are binary ('B'): HiGHS holds them as integer columns with
+    // bounds narrowed to [0, 1], and bound changes keep them narrowed. Empty
+    // while no column was ever binary, else one flag per column.
+    std::vector<bool> binary_cols;
+    // COPT_AddMipStart's start, by increasing column, until COPT_Solve hands it to HiGHS.
+    std::vector<int> mip_start_cols;
+    std::vector<double> mip_start_values;
     // "Logging": HiGHS writes its log only while a solve runs and this is 1.
     int logging = 1;
     // "LogToConsole": the log also goes to standard output (else only to the log callback).

@@ -7,7 +7,7 @@
 namespace copt_highs {
 namespace {
 
-constexpr std::array<std::string_view, 10> kGeneralMessages = {
+constexpr std::array<std::string_view, 11> kGeneralMessages = {
     "success",
     "out of memory",
     "a required pointer argument is null",
@@ -18,6 +18,7 @@ constexpr std::array<std::string_view, 10> kGeneralMessages = {
     "the requested value is not available",
     "HiGHS failed to carry out the request",
     "internal error in the HiGHS runtime",
+    "the file cannot be written",
 };
 
 constexpr std::size_t kMessageCapacity = 1000;

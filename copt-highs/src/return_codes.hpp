@@ -26,6 +26,7 @@ enum class RetCode : int {
     not_available = 7,
     solver_failure = 8,
     internal_error = 9,
+    file_error = 10,
 };
 
 // A refused call: its code and the text that explains it.

@@ -1,5 +1,6 @@
 #include "solve.hpp"
 
+#include "model_changes.hpp"
 #include "solve_control.hpp"
 
 #include <algorithm>
@@ -47,6 +48,7 @@ Failure no_solution() {
 }  // namespace
 
 Outcome<void> solve(copt_prob_s& prob) {
+    if (auto handed = hand_over_mip_start(prob); !handed) return handed;
     // HiGHS stays silent outside solves, so that building a model prints nothing.
     fit_worker_pool(prob);
     prob.highs.setOptionValue("output_flag", prob.logging == 1);

@@ -37,6 +37,15 @@ _SIGNATURES: dict[str, list[object]] = {
     "COPT_GetLpSolution": [ctypes.c_void_p, c_double_p, c_double_p, c_double_p, c_double_p],
     "COPT_Interrupt": [ctypes.c_void_p],
     "COPT_SetLogCallback": [ctypes.c_void_p, LOG_CALLBACK, ctypes.c_void_p],
+    "COPT_SetColLower": [ctypes.c_void_p, ctypes.c_int, c_int_p, c_double_p],
+    "COPT_SetColUpper": [ctypes.c_void_p, ctypes.c_int, c_int_p, c_double_p],
+    "COPT_SetColType": [ctypes.c_void_p, ctypes.c_int, c_int_p, ctypes.c_char_p],
+    "COPT_SetRowLower": [ctypes.c_void_p, ctypes.c_int, c_int_p, c_double_p],
+    "COPT_SetRowUpper": [ctypes.c_void_p, ctypes.c_int, c_int_p, c_double_p],
+    "COPT_SetElem": [ctypes.c_void_p, ctypes.c_int, ctypes.c_int, ctypes.c_double],
+    "COPT_AddMipStart": [ctypes.c_void_p, ctypes.c_int, c_int_p, c_double_p],
+    "COPT_WriteMps": [ctypes.c_void_p, ctypes.c_char_p],
+    "COPT_WriteLp": [ctypes.c_void_p, ctypes.c_char_p],
 }
 
 

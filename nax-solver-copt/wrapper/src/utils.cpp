@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "nax/copt/loader.hpp"
 #include "nax/copt/text.hpp"
 
 namespace nax::copt {
@@ -48,6 +49,10 @@ NaxError native_error(const CoptApi& api, int code, const NamedContext& context)
     qualified += context.name;
     qualified += ')';
     return Other{error_sentence(qualified, code, retcode_message(api, code))};
+}
+
+NaxError missing_entry_point(const CoptApi& api, const char* name) {
+    return Other{"COPT library " + path_text(api.path()) + " does not provide " + name};
 }
 
 Result<int> checked_c_int(std::uint64_t value, const char* label) {

@@ -401,3 +401,124 @@ class Model:
                 code ...: ..."), or the name contains a NUL character.
             TypeError: name is not a str.
         """
+    def set_var_bounds(self, var_id: SupportsIndex, lb: _Float | None = None, ub: _Float | None = None) -> None:
+        """Give one variable new bounds; None keeps a side.
+
+        One solver call per side given. Infinite bounds become -1e30 and 1e30. When
+        the second call fails, the first side stays changed.
+
+        Args:
+            var_id: the variable's id.
+            lb: the new lower bound, or None to keep it.
+            ub: the new upper bound, or None to keep it. A single side may cross the
+                other (the solve then reports the model infeasible).
+
+        Raises:
+            IndexError: var_id is not below the number of variables.
+            RuntimeError: a NaN bound, a lower bound above the upper one (both given),
+                the library lacks COPT_SetColLower or COPT_SetColUpper, or the solver
+                refused the change.
+        """
+    def set_vars_bounds(
+        self,
+        var_ids: _SequenceOf[SupportsIndex],
+        lbs: _SequenceOf[_Float] | None = None,
+        ubs: _SequenceOf[_Float] | None = None,
+    ) -> None:
+        """Give many variables new bounds: one solver call per list given.
+
+        Args:
+            var_ids: the variables' ids.
+            lbs: one new lower bound per id, or None to keep them all.
+            ubs: one new upper bound per id, or None to keep them all.
+
+        Raises:
+            IndexError: an id is not below the number of variables.
+            RuntimeError: a list of another length than var_ids, a NaN bound, a lower
+                bound above its upper one (both lists given), a missing entry point,
+                or the solver refused the change.
+        """
+    def set_var_type(self, var_id: SupportsIndex, vtype: Literal["C", "B", "I"]) -> None:
+        """Change one variable's type; its bounds stay as they are.
+
+        Args:
+            var_id: the variable's id.
+            vtype: "C" continuous, "B" binary or "I" integer.
+
+        Raises:
+            IndexError: var_id is not below the number of variables.
+            ValueError: vtype is longer than one character.
+            RuntimeError: an unknown type, the library lacks COPT_SetColType, or the
+                solver refused the change.
+        """
+    def set_constraint_bounds(self, con_id: SupportsIndex, lb: _Float | None = None, ub: _Float | None = None) -> None:
+        """Give one constraint new bounds on its sum of coefficient x value; None keeps a side.
+
+        The constraint's constant was moved into its bounds when it was added, so these
+        bounds apply to the sum alone. Two finite sides make a ranged row.
+
+        Args:
+            con_id: the constraint's id.
+            lb: the new lower bound, or None to keep it.
+            ub: the new upper bound, or None to keep it.
+
+        Raises:
+            IndexError: con_id is not below the number of constraints.
+            RuntimeError: a NaN bound, a lower bound above the upper one (both given),
+                the library lacks COPT_SetRowLower or COPT_SetRowUpper, or the solver
+                refused the change.
+        """
+    def set_coefficient(self, con_id: SupportsIndex, var_id: SupportsIndex, value: _Float) -> None:
+        """Set one matrix entry: the variable's coefficient in the constraint (0 removes it).
+
+        Args:
+            con_id: the constraint's id.
+            var_id: the variable's id.
+            value: the new coefficient, finite.
+
+        Raises:
+            IndexError: an id is past the end.
+            RuntimeError: a coefficient that is not finite, the library lacks
+                COPT_SetElem, or the solver refused the change.
+        """
+    def set_objective_coefficient(self, var_id: SupportsIndex, value: _Float) -> None:
+        """Set one variable's objective coefficient; the rest of the objective stays.
+
+        Args:
+            var_id: the variable's id.
+            value: the new coefficient, finite.
+
+        Raises:
+            IndexError: var_id is not below the number of variables.
+            RuntimeError: a coefficient that is not finite, or the solver refused it.
+        """
+    def set_mip_start(self, var_ids: _SequenceOf[SupportsIndex], values: _SequenceOf[_Float]) -> None:
+        """Hand the solver a (partial) starting solution for the next MIP solve.
+
+        The last solution stays readable.
+
+        Args:
+            var_ids: the variables the start gives values for.
+            values: one value per id; infinite values become -1e30 and 1e30.
+
+        Raises:
+            IndexError: an id is not below the number of variables.
+            RuntimeError: values of another length than var_ids, a NaN value, the
+                library lacks COPT_AddMipStart, or the solver refused the start.
+        """
+    def write(self, path: str | os.PathLike[str]) -> None:
+        """Write the model to a file, as MPS or LP by the name's suffix.
+
+        Writing changes neither the model nor the last solution. Names a format cannot
+        hold are replaced in the file only (see the README).
+
+        Args:
+            path: a file name ending in ".mps" or ".lp", in any letter case.
+
+        Raises:
+            ValueError: "write: the file name must end in .mps or .lp".
+            TypeError: path is neither a str nor an os.PathLike of str.
+            RuntimeError: the file cannot be written (the solver's message), the path
+                contains a NUL character, or the library lacks COPT_WriteMps or
+                COPT_WriteLp.
+        """

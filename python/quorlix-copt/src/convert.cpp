@@ -86,6 +86,14 @@ bool from_python(PyObject* object, OptionalPathText out) {
     return true;
 }
 
+bool from_python(PyObject* object, PathText& out) {
+    if (!object || object == Py_None) return raise_not_instance(object ? object : Py_None, "str");
+    std::optional<std::string> text;
+    if (!from_python(object, OptionalPathText{text})) return false;
+    out.text = std::move(*text);
+    return true;
+}
+
 namespace {
 
 // Item kinds of list arguments: the scalar conversion of one item, which items

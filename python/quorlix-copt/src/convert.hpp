@@ -45,6 +45,12 @@ struct OptionalPathText {
 };
 [[nodiscard]] bool from_python(PyObject* object, OptionalPathText out);
 
+// path: as an optional path, but None is refused as a non-str.
+struct PathText {
+    std::string text;
+};
+[[nodiscard]] bool from_python(PyObject* object, PathText& out);
+
 // Lists: any sequence but a str, item by item in iteration order.
 [[nodiscard]] bool from_python(PyObject* object, std::vector<double>& out);
 [[nodiscard]] bool from_python(PyObject* object, std::vector<std::uint64_t>& out);

@@ -11,6 +11,7 @@
 #include <span>
 
 #include "errors.hpp"
+#include "id_checks.hpp"
 #include "model_type.hpp"
 
 namespace quorlix::model {
@@ -18,26 +19,9 @@ namespace {
 
 using Indices = std::optional<std::vector<std::uint64_t>>;
 
-// What the ids of a list argument count: "variable" ids up to the model's
-// variables, "constraint" ids up to its constraints.
-struct IdKind {
-    const char* singular;
-    const char* plural;
-};
-constexpr IdKind kVariables{"variable", "variables"};
-constexpr IdKind kConstraints{"constraint", "constraints"};
-
-// IndexError "{kind} index {i} is out of range (the model has {n} {kinds})" for
-// the first id at or past `count`.
+// Ids of a list argument; absent means all.
 bool check_ids(const Indices& ids, std::uint64_t count, const IdKind& kind) {
-    if (!ids) return true;
-    for (const std::uint64_t id : *ids) {
-        if (id < count) continue;
-        PyErr_Format(PyExc_IndexError, "%s index %llu is out of range (the model has %llu %s)", kind.singular,
-                     static_cast<unsigned long long>(id), static_cast<unsigned long long>(count), kind.plural);
-        return false;
-    }
-    return true;
+    return !ids || quorlix::check_ids(*ids, count, kind);
 }
 
 // A new list of floats: the values at `ids`, or all of them in order. The ids

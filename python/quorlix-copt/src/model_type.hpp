@@ -1,6 +1,6 @@
 // The class Model: the Python owner of one CoptOptimizer. Its methods live in
 // one file per group (variables, constraints and objective, solve and queries,
-// solution reads); each file declares its methods' glue beside their
+// solution reads, changes); each file declares its methods' glue beside their
 // implementations, and the class's method table is made from the groups.
 //
 // An implementation receives the optimizer and its converted arguments, the
@@ -52,6 +52,7 @@ using Glue = MethodGlue<CoptOptimizer, kModelTypeName, "Model">;
 [[nodiscard]] std::span<const PyMethodDef> constraint_methods();  // model_constraints.cpp
 [[nodiscard]] std::span<const PyMethodDef> solve_methods();       // model_solve.cpp
 [[nodiscard]] std::span<const PyMethodDef> solution_methods();    // model_solution.cpp
+[[nodiscard]] std::span<const PyMethodDef> change_methods();      // model_changes.cpp
 
 }  // namespace model
 }  // namespace quorlix

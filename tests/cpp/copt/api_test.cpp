@@ -33,9 +33,9 @@ TEST(CoptApiNew, LeavesOptionalEntryPointsNullUnlessTheLibraryExportsThem) {
 
     auto optional = CoptApi::New(fake_library("optional"));
     ASSERT_TRUE(optional) << optional.error().display();
-    EXPECT_NE((*optional)->COPT_Interrupt, nullptr);
-    EXPECT_NE((*optional)->COPT_SetLogCallback, nullptr);
-    EXPECT_EQ((*optional)->COPT_WriteLp, nullptr);  // the variant exports only the two
+#define EXPECT_PRESENT(name) EXPECT_NE((*optional)->name, nullptr) << #name;
+    NAX_COPT_OPTIONAL_ENTRY_POINTS(EXPECT_PRESENT)
+#undef EXPECT_PRESENT
     EXPECT_EQ(dlerror(), nullptr);  // the missing ones leave no error behind
 }
 

@@ -30,6 +30,8 @@ const char* hand_out(State& state, std::string json) {
     return state.text.c_str();
 }
 
+}  // namespace
+
 std::string prob_json(const copt_prob& prob) {
     JsonWriter json;
     json.begin_object().key("cols").begin_array();
@@ -63,11 +65,16 @@ std::string prob_json(const copt_prob& prob) {
     for (const auto& [name, value] : prob.int_params) json.key(name).integer(value);
     json.end_object().key("dbl_params").begin_object();
     for (const auto& [name, value] : prob.dbl_params) json.key(name).number(value);
-    json.end_object().end_object();
+    json.end_object().key("mip_starts").begin_array();
+    for (const auto& start : prob.mip_starts) {
+        json.begin_array();
+        for (const auto& [col, value] : start) json.begin_array().integer(col).number(value).end_array();
+        json.end_array();
+    }
+    json.end_array().end_object();
     return json.take();
 }
 
-}  // namespace
 }  // namespace fakecopt
 
 using fakecopt::guarded;

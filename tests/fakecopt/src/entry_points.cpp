@@ -8,6 +8,7 @@
 // entry points (FAKECOPT_WITH_OPTIONAL); see CMakeLists.txt.
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <thread>
@@ -25,6 +26,15 @@ NAX_COPT_ENTRY_POINTS(FAKECOPT_DECLARE)
 #ifdef FAKECOPT_WITH_OPTIONAL
 FAKECOPT_DECLARE(COPT_Interrupt)
 FAKECOPT_DECLARE(COPT_SetLogCallback)
+FAKECOPT_DECLARE(COPT_SetColLower)
+FAKECOPT_DECLARE(COPT_SetColUpper)
+FAKECOPT_DECLARE(COPT_SetColType)
+FAKECOPT_DECLARE(COPT_SetRowLower)
+FAKECOPT_DECLARE(COPT_SetRowUpper)
+FAKECOPT_DECLARE(COPT_SetElem)
+FAKECOPT_DECLARE(COPT_AddMipStart)
+FAKECOPT_DECLARE(COPT_WriteMps)
+FAKECOPT_DECLARE(COPT_WriteLp)
 #endif
 #undef FAKECOPT_DECLARE
 }
@@ -39,6 +49,7 @@ constexpr int kInvalidArgument = 2;          // null array for n > 0, negative c
                                              // range, unknown type or sense, unusable buffer
 constexpr int kUnknownAttribute = 3;         // attribute name neither a default nor set by a test
 constexpr int kInternalFailure = 4;          // the double itself ran out of memory
+[[maybe_unused]] constexpr int kCannotWrite = 5;  // a model file that cannot be opened for writing
 constexpr int kCreateFailedWithHandle = 99;  // create mode 2
 
 constexpr const char* kBanner = "fakecopt: recording test double of the COPT entry points";
@@ -608,4 +619,141 @@ int COPT_SetLogCallback(copt_prob* prob, COPT_LogCallback* logcb, void* userdata
         return call.finish(0);
     });
 }
+#endif
+
+#ifdef FAKECOPT_WITH_OPTIONAL
+namespace fakecopt {
+namespace {
+
+// The checks of the calls that change listed columns or rows: a count that is
+// not negative, arrays present for a non-empty list, every index in range.
+bool valid_list(int num, const int* list, const void* values, std::size_t limit) {
+    if (num < 0 || (num > 0 && (list == nullptr || values == nullptr))) return false;
+    return std::all_of(list, list + count_or_zero(num),
+                       [&](int index) { return index >= 0 && static_cast<std::size_t>(index) < limit; });
+}
+
+// COPT_SetColLower and the like: the values of the listed entries of `items`, field by field.
+template <class Items, class Field>
+int set_listed(const char* fn, copt_prob* prob, int num, const int* list, const double* values, Items copt_prob::*items,
+               Field field) {
+    return guarded([&] {
+        Call call(fn);
+        const long long n = count_or_zero(num);
+        call.handle("prob", prob);
+        call.field("n").integer(num);
+        call.field("idx").ints(list, n);
+        call.field("val").doubles(values, n);
+        if (const auto code = call.scripted()) return call.finish(*code);
+        if (!call.state().is_live(prob)) return call.finish(kInvalidHandle);
+        auto& vector = prob->*items;
+        if (!valid_list(num, list, values, vector.size())) return call.finish(kInvalidArgument);
+        for (int i = 0; i < num; ++i) vector[static_cast<std::size_t>(list[i])].*field = values[i];
+        return call.finish(0);
+    });
+}
+
+// The double writes what the problem holds, as fakecopt_prob_json gives it, to the file.
+int write_model(const char* fn, copt_prob* prob, const char* path) {
+    return guarded([&] {
+        Call call(fn);
+        call.handle("prob", prob);
+        call.field("path").c_string(path);
+        if (const auto code = call.scripted()) return call.finish(*code);
+        if (!call.state().is_live(prob)) return call.finish(kInvalidHandle);
+        if (path == nullptr) return call.finish(kInvalidArgument);
+        std::FILE* file = std::fopen(path, "w");
+        if (file == nullptr) return call.finish(kCannotWrite);
+        const std::string text = prob_json(*prob);
+        const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+        return call.finish(std::fclose(file) == 0 && written ? 0 : kCannotWrite);
+    });
+}
+
+}  // namespace
+}  // namespace fakecopt
+
+int COPT_SetColLower(copt_prob* prob, int num, const int* list, const double* lower) {
+    return set_listed("COPT_SetColLower", prob, num, list, lower, &copt_prob::cols, &copt_prob::Column::lb);
+}
+
+int COPT_SetColUpper(copt_prob* prob, int num, const int* list, const double* upper) {
+    return set_listed("COPT_SetColUpper", prob, num, list, upper, &copt_prob::cols, &copt_prob::Column::ub);
+}
+
+int COPT_SetRowLower(copt_prob* prob, int num, const int* list, const double* lower) {
+    return set_listed("COPT_SetRowLower", prob, num, list, lower, &copt_prob::rows, &copt_prob::Row::lb);
+}
+
+int COPT_SetRowUpper(copt_prob* prob, int num, const int* list, const double* upper) {
+    return set_listed("COPT_SetRowUpper", prob, num, list, upper, &copt_prob::rows, &copt_prob::Row::ub);
+}
+
+int COPT_SetColType(copt_prob* prob, int num, const int* list, const char* type) {
+    return guarded([&] {
+        Call call("COPT_SetColType");
+        const long long n = count_or_zero(num);
+        call.handle("prob", prob);
+        call.field("n").integer(num);
+        call.field("idx").ints(list, n);
+        call.field("types").chars(type, n);
+        if (const auto code = call.scripted()) return call.finish(*code);
+        if (!call.state().is_live(prob)) return call.finish(kInvalidHandle);
+        if (!valid_list(num, list, type, prob->cols.size())) return call.finish(kInvalidArgument);
+        if (!std::all_of(type, type + n, [](char t) { return t == 'C' || t == 'B' || t == 'I'; }))
+            return call.finish(kInvalidArgument);
+        for (int i = 0; i < num; ++i) prob->cols[static_cast<std::size_t>(list[i])].type = type[i];
+        return call.finish(0);
+    });
+}
+
+// The row's entries of the column are replaced by one entry of the new value, or removed for 0.
+int COPT_SetElem(copt_prob* prob, int iCol, int iRow, double newElem) {
+    return guarded([&] {
+        Call call("COPT_SetElem");
+        call.handle("prob", prob);
+        call.field("col").integer(iCol);
+        call.field("row").integer(iRow);
+        call.field("value").number(newElem);
+        if (const auto code = call.scripted()) return call.finish(*code);
+        if (!call.state().is_live(prob)) return call.finish(kInvalidHandle);
+        if (iCol < 0 || static_cast<std::size_t>(iCol) >= prob->cols.size() || iRow < 0 ||
+            static_cast<std::size_t>(iRow) >= prob->rows.size())
+            return call.finish(kInvalidArgument);
+        auto& entries = prob->rows[static_cast<std::size_t>(iRow)].entries;
+        const auto first = std::find_if(entries.begin(), entries.end(), [&](const auto& e) { return e.first == iCol; });
+        if (first == entries.end()) {
+            if (newElem != 0.0) entries.emplace_back(iCol, newElem);
+        } else {
+            const auto at = first - entries.begin();
+            std::erase_if(entries, [&](const auto& e) { return e.first == iCol; });
+            if (newElem != 0.0) entries.insert(entries.begin() + at, {iCol, newElem});
+        }
+        return call.finish(0);
+    });
+}
+
+// Each call adds one start, as COPT keeps them.
+int COPT_AddMipStart(copt_prob* prob, int num, const int* list, double* colVal) {
+    return guarded([&] {
+        Call call("COPT_AddMipStart");
+        const long long n = count_or_zero(num);
+        call.handle("prob", prob);
+        call.field("n").integer(num);
+        call.field("idx").ints(list, n);
+        call.field("val").doubles(colVal, n);
+        if (const auto code = call.scripted()) return call.finish(*code);
+        if (!call.state().is_live(prob)) return call.finish(kInvalidHandle);
+        if (!valid_list(num, list, colVal, prob->cols.size())) return call.finish(kInvalidArgument);
+        std::vector<std::pair<int, double>> start;
+        start.reserve(static_cast<std::size_t>(n));
+        for (int i = 0; i < num; ++i) start.emplace_back(list[i], colVal[i]);
+        prob->mip_starts.push_back(std::move(start));
+        return call.finish(0);
+    });
+}
+
+int COPT_WriteMps(copt_prob* prob, const char* mpsfilename) { return write_model("COPT_WriteMps", prob, mpsfilename); }
+
+int COPT_WriteLp(copt_prob* prob, const char* lpfilename) { return write_model("COPT_WriteLp", prob, lpfilename); }
 #endif

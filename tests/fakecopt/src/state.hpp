@@ -45,6 +45,8 @@ struct copt_prob_s {
     COPT_LogCallback* log_callback = nullptr;
     void* log_userdata = nullptr;
     bool interrupt_requested = false;
+    // COPT_AddMipStart: one (column, value) list per call, in call order.
+    std::vector<std::vector<std::pair<int, double>>> mip_starts;
 };
 
 namespace fakecopt {
@@ -97,6 +99,9 @@ struct State {
     [[nodiscard]] double row_dual_value(std::size_t i) const;
     [[nodiscard]] double reduced_cost_value(std::size_t i) const;
 };
+
+// What one problem holds, as fakecopt_prob_json hands it out.
+[[nodiscard]] std::string prob_json(const copt_prob& prob);
 
 // The one state, locked for as long as the returned guard lives.
 class LockedState {

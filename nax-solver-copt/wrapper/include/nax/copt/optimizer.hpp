@@ -21,6 +21,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <variant>
 #include <vector>
@@ -48,6 +49,11 @@ inline constexpr std::uint32_t kTerminationLimit = 4;
 // `n` values from an optional bounds argument; refuses a wrong length and NaN.
 [[nodiscard]] Result<std::vector<double>> expand_bounds(std::optional<BoundsType> bounds, std::uint64_t n,
                                                         const char* label, double default_value);
+
+// The formats write() knows, chosen by the file name's suffix (".mps" or ".lp",
+// any letter case); absent for any other name.
+enum class ModelFileFormat { Mps, Lp };
+[[nodiscard]] std::optional<ModelFileFormat> model_file_format(std::string_view path);
 
 // The value of a COPT attribute: integer attributes are int, real ones double.
 using ModelAttrValue = std::variant<int, double>;
@@ -94,6 +100,29 @@ public:
                                                                 std::optional<NameList> names);
     // COPT_SetColObj (dense, every column), COPT_SetObjConst, COPT_SetObjSense.
     [[nodiscard]] Status set_objective(ScalarFunctionType function, ObjectiveSense sense);
+
+    // Changes of what was added (model_changes). Each checks everything before
+    // COPT is called; the optional entry points need the library to provide
+    // them (missing_entry_point's error otherwise, nothing changed). A change
+    // COPT accepted discards the cached solution, even when a second call then fails.
+    // COPT_SetColLower and COPT_SetColUpper for the sides given (absent sides kept).
+    [[nodiscard]] Status set_variable_bounds(std::uint64_t var, std::optional<double> lb, std::optional<double> ub);
+    // One COPT_SetColLower call and one COPT_SetColUpper call, for the lists given.
+    [[nodiscard]] Status set_variables_bounds(std::vector<std::uint64_t> vars, std::optional<std::vector<double>> lbs,
+                                              std::optional<std::vector<double>> ubs);
+    // COPT_SetColType; the bounds stay as they are.
+    [[nodiscard]] Status set_variable_type(std::uint64_t var, char32_t vtype);
+    // COPT_SetRowLower and COPT_SetRowUpper on the row's sum of coefficient x value.
+    [[nodiscard]] Status set_constraint_bounds(std::uint64_t con, std::optional<double> lb, std::optional<double> ub);
+    // COPT_SetElem (column first); 0 removes the entry.
+    [[nodiscard]] Status set_coefficient(std::uint64_t con, std::uint64_t var, double value);
+    // COPT_SetColObj for one column.
+    [[nodiscard]] Status set_objective_coefficient(std::uint64_t var, double value);
+    // COPT_AddMipStart; keeps the cached solution.
+    [[nodiscard]] Status set_mip_start(std::vector<std::uint64_t> vars, std::vector<double> values);
+    // COPT_WriteMps or COPT_WriteLp; keeps the cached solution.
+    [[nodiscard]] Status write(const std::string& path, ModelFileFormat format) const;
+
     // COPT_SetIntParam or COPT_SetDblParam, on the problem.
     [[nodiscard]] Status set_optimizer_attr(OptimizerAttr attr, AttrValue value);
     // COPT_Update.
@@ -161,6 +190,20 @@ private:
         if (!done) return std::unexpected(std::move(done.error()));
         return value;
     }
+    // One call of an optional entry point: missing_entry_point's error when the library lacks it.
+    template <class Entry, class... Args>
+    [[nodiscard]] Status call_optional(const char* name, Entry* CoptApi::*entry, Args... args) const {
+        auto found = optional_entry(*api_, entry, name);
+        if (!found) return std::unexpected(std::move(found.error()));
+        return copt_call(*api_, name, *found, prob_.get(), args...);
+    }
+    // Both sides of columns or rows, each side given in one call; `lower_name` and
+    // `upper_name` are the entry points' names.
+    template <class Entry>
+    [[nodiscard]] Status set_sides(const char* lower_name, Entry* CoptApi::*lower_entry, const char* upper_name,
+                                   Entry* CoptApi::*upper_entry, const std::vector<int>& indices,
+                                   const std::optional<std::vector<double>>& lower,
+                                   const std::optional<std::vector<double>>& upper);
     // Fills duals_ and reduced_costs_ with one COPT call.
     [[nodiscard]] Status fetch_duals();
 

@@ -35,6 +35,15 @@ template <class Context, class Entry, class... Args>
     return {};
 }
 
+// Other "COPT library {path} does not provide {name}", for an optional entry
+// point the library left out; optional_entry gives the entry point or that error.
+[[nodiscard]] NaxError missing_entry_point(const CoptApi& api, const char* name);
+template <class Entry>
+[[nodiscard]] Result<Entry*> optional_entry(const CoptApi& api, Entry* CoptApi::*entry, const char* name) {
+    if (Entry* found = api.*entry) return found;
+    return std::unexpected(missing_entry_point(api, name));
+}
+
 // Narrows a count to COPT's int: InvalidInput "{label} exceeds COPT's c_int range".
 [[nodiscard]] Result<int> checked_c_int(std::uint64_t value, const char* label);
 

@@ -1,0 +1,110 @@
+#include "model_writing.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cerrno>
+#include <string>
+#include <system_error>
+#include <unordered_set>
+
+#include "nax/copt/entry_points.h"
+
+namespace copt_highs {
+namespace {
+
+using std::string_view_literals::operator""sv;
+
+// The LP format's words, which a name must not be: the reader takes them as sections or numbers.
+constexpr std::array kLpWords = {
+    "minimize"sv, "minimise"sv, "minimum"sv, "min"sv,      "maximize"sv, "maximise"sv, "maximum"sv, "max"sv,
+    "st"sv,       "s.t."sv,     "st."sv,     "subject"sv,  "such"sv,     "bounds"sv,   "bound"sv,   "general"sv,
+    "generals"sv, "gen"sv,      "integer"sv, "integers"sv, "binary"sv,   "binaries"sv, "bin"sv,     "semi"sv,
+    "semis"sv,    "sos"sv,      "end"sv,     "free"sv,     "inf"sv,      "infinity"sv,
+};
+
+bool equals_ignoring_case(std::string_view a, std::string_view b) {
+    return std::ranges::equal(a, b, [](char x, char y) {
+        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+        return lower(x) == lower(y);
+    });
+}
+
+bool is_letter_or_digit(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
+
+bool holdable(std::string_view name, ModelFormat format) {
+    if (name.empty()) return false;
+    if (format == ModelFormat::mps)
+        return std::ranges::none_of(name, [](char c) { return static_cast<unsigned char>(c) <= 0x20 || c == 0x7f; });
+    constexpr std::string_view kMarks = "_.!\"#$%&(),;?@{}~";
+    if (!std::ranges::all_of(name, [&](char c) { return is_letter_or_digit(c) || kMarks.find(c) != kMarks.npos; }))
+        return false;
+    if ((name[0] >= '0' && name[0] <= '9') || name[0] == '.') return false;
+    return std::ranges::none_of(kLpWords, [&](std::string_view word) { return equals_ignoring_case(name, word); });
+}
+
+bool has_suffix(std::string_view path, std::string_view suffix) {
+    return path.size() >= suffix.size() && equals_ignoring_case(path.substr(path.size() - suffix.size()), suffix);
+}
+
+// HiGHS's limits as the problem's own instance has them, so that the copy reads its values the same way.
+void match_limits(Highs& writer) {
+    writer.setOptionValue("output_flag", false);
+    writer.setOptionValue("infinite_bound", NAX_COPT_INFINITY);
+    writer.setOptionValue("infinite_cost", NAX_COPT_INFINITY);
+    writer.setOptionValue("large_matrix_value", NAX_COPT_INFINITY);
+}
+
+}  // namespace
+
+std::vector<std::string> file_names(const NameTable& names, int count, char prefix, ModelFormat format) {
+    const auto n = static_cast<std::size_t>(count);
+    std::vector<std::string> out(n);
+    std::vector<bool> replaced(n, false);
+    std::unordered_set<std::string> used;
+    used.reserve(n);
+    // Names the format holds are kept, each at its first use; only then are replacements chosen,
+    // so that none takes a name given to a later column or row.
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::string_view name = names.at(i);
+        if (holdable(name, format) && used.emplace(name).second)
+            out[i] = name;
+        else
+            replaced[i] = true;
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        if (!replaced[i]) continue;
+        std::string candidate = prefix + std::to_string(i);
+        while (used.contains(candidate)) candidate += '_';
+        used.insert(candidate);
+        out[i] = std::move(candidate);
+    }
+    return out;
+}
+
+Outcome<void> write_model(const copt_prob_s& prob, const char* path, ModelFormat format) {
+    if (path == nullptr) return refuse(RetCode::null_argument, "the file name is null");
+    const std::string_view name(path);
+    const std::string_view suffix = format == ModelFormat::mps ? ".mps" : ".lp";
+    if (!has_suffix(name, suffix))
+        return refuse(RetCode::invalid_argument, "the file name must end in " + std::string(suffix) + ", got '" +
+                                                     std::string(name) + "'");
+    // Opened here first, so that a path that cannot be written is told with the system's reason.
+    std::FILE* probe = std::fopen(path, "w");
+    if (probe == nullptr)
+        return refuse(RetCode::file_error, "cannot write " + std::string(name) + ": " +
+                                               std::generic_category().message(errno));
+    std::fclose(probe);
+
+    HighsModel model = prob.highs.getModel();
+    model.lp_.col_names_ = file_names(prob.col_names, prob.num_cols, 'x', format);
+    model.lp_.row_names_ = file_names(prob.row_names, prob.num_rows, 'c', format);
+    Highs writer;
+    match_limits(writer);
+    if (writer.passModel(std::move(model)) == HighsStatus::kError ||
+        writer.writeModel(std::string(name)) == HighsStatus::kError)
+        return refuse(RetCode::solver_failure, "HiGHS could not write the model to " + std::string(name));
+    return {};
+}
+
+}  // namespace copt_highs
