@@ -1,15 +1,27 @@
 #include "name_table.hpp"
 
+#include <algorithm>
 #include <cstring>
 
 namespace copt_highs {
+
+namespace {
+
+// Room for `needed` elements, growing geometrically: a model built one name at
+// a time must not copy every name on every call.
+template <class T>
+void make_room(std::vector<T>& vector, std::size_t needed) {
+    if (needed > vector.capacity()) vector.reserve(std::max(needed, 2 * vector.capacity()));
+}
+
+}  // namespace
 
 void NameTable::reserve(int count, const char* const* names) {
     if (names == nullptr) return;
     std::size_t bytes = 0;
     for (int i = 0; i < count; ++i) bytes += std::strlen(names[i]);
-    bytes_.reserve(bytes_.size() + bytes);
-    ends_.reserve(count_ + static_cast<std::size_t>(count));
+    make_room(bytes_, bytes_.size() + bytes);
+    make_room(ends_, count_ + static_cast<std::size_t>(count));
 }
 
 void NameTable::append(int count, const char* const* names) noexcept {
