@@ -134,15 +134,16 @@ bool consistent(const CsrRowsView& rows) {
     return true;
 }
 
-// Whether every entry and every bound passes, in one plain pass over each array:
-// the usual case, which then needs no walk in row order.
+// Whether every entry and every bound passes, in one plain pass over each array
+// (which the compiler vectorizes): the usual case, which then needs no walk in
+// row order. A negative column, cast, lies beyond any count of columns.
 bool all_valid(const CsrRowsView& rows, std::uint64_t num_variables) {
-    std::uint64_t bad = 0;
-    for (const int column : rows.columns)
-        bad |= static_cast<std::uint64_t>(column < 0) | static_cast<std::uint64_t>(static_cast<std::uint64_t>(column) >= num_variables);
-    for (const double value : rows.values) bad |= static_cast<std::uint64_t>(!(std::fabs(value) <= std::numeric_limits<double>::max()));
-    for (std::size_t i = 0; i < rows.lower.size(); ++i) bad |= static_cast<std::uint64_t>(!(rows.lower[i] <= rows.upper[i]));
-    return bad == 0;
+    const auto limit = static_cast<std::uint32_t>(std::min<std::uint64_t>(num_variables, UINT32_MAX));
+    bool valid = true;
+    for (const int column : rows.columns) valid &= static_cast<std::uint32_t>(column) < limit;
+    for (const double value : rows.values) valid &= std::fabs(value) <= std::numeric_limits<double>::max();
+    for (std::size_t i = 0; i < rows.lower.size(); ++i) valid &= rows.lower[i] <= rows.upper[i];
+    return valid;
 }
 
 // The first refusal in row order, as build_rows reports it.
