@@ -22,17 +22,18 @@ def run(builder: str, kind: str, n: int, repeat: int = 1, solve: bool = False) -
     rss_base = status_kb("VmRSS")
     gc.disable()  # making millions of small lists is three times slower with collections on
     data = make_model(kind, n)
+    inputs = module.prepare(data) if hasattr(module, "prepare") else data
     gc.freeze()  # the inputs are long-lived; keep them out of every builder's collections
     gc.enable()
     lists_kb = status_kb("VmRSS") - rss_base
     reset_peak()
     with sampling():
-        handle, seconds = module.build(data)
+        handle, seconds = module.build(inputs)
     peak_kb = status_kb("VmHWM")
     for _ in range(repeat - 1):
         del handle
         with sampling():
-            handle, again = module.build(data)
+            handle, again = module.build(inputs)
         seconds = min(seconds, again)
     result = {
         "seconds": seconds,

@@ -10,6 +10,8 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -68,22 +70,31 @@ Runtime open_runtime(const char* path) {
     return rt;
 }
 
-// Names as the module makes them, kept in one buffer with a pointer array.
+// Names as the module makes them, "{prefix}{first + i}", written with std::to_chars
+// into one buffer with a pointer array; made inside the timed section, as the module
+// makes its default names inside its calls.
 struct Names {
-    std::string text;
+    std::vector<char> text;
     std::vector<const char*> pointers;
 
     Names(char prefix, std::int64_t first, std::int64_t count) {
-        std::vector<std::size_t> offsets;
-        offsets.reserve(count);
-        for (std::int64_t i = 0; i < count; ++i) {
-            offsets.push_back(text.size());
-            text += prefix;
-            text += std::to_string(first + i);
-            text += '\0';
+        // the numbers with d digits are [10^(d-1), 10^d), from 0 for d = 1; each name
+        // is the prefix, the digits and a zero byte
+        std::size_t total = 0;
+        const std::int64_t last = first + count;
+        for (std::int64_t low = 0, high = 10, digits = 1; low < last; low = high, high *= 10, ++digits) {
+            const std::int64_t from = std::max(first, low), to = std::min(last, high);
+            if (to > from) total += static_cast<std::size_t>((to - from) * (digits + 2));
         }
-        pointers.reserve(count);
-        for (std::size_t offset : offsets) pointers.push_back(text.data() + offset);
+        text.resize(total);
+        pointers.resize(count);
+        char* cursor = text.data();
+        char* const end = cursor + total;
+        for (std::int64_t i = 0; i < count; ++i) {
+            pointers[i] = cursor;
+            *cursor++ = prefix;
+            cursor = std::to_chars(cursor, end, first + i).ptr + 1;  // the zero byte is already there
+        }
     }
 };
 
@@ -166,15 +177,17 @@ struct BuildTimes {
     double total = 0, add_cols = 0, add_rows = 0, objective = 0;
 };
 
-BuildTimes timed_build(const Runtime& rt, copt_prob* prob, const NativeModel& m, const Names& col_names,
-                       const Names& row_names, const std::vector<int>& objective_columns) {
+BuildTimes timed_build(const Runtime& rt, copt_prob* prob, const NativeModel& m,
+                       const std::vector<int>& objective_columns) {
     BuildTimes t;
     const auto start = Clock::now();
+    const Names col_names('x', 0, m.cols);
     check(rt.add_cols(prob, static_cast<int>(m.cols), nullptr, nullptr, nullptr, nullptr, nullptr, m.types.data(),
                       m.col_lower.data(), m.col_upper.data(), col_names.pointers.data()),
           "COPT_AddCols");
     t.add_cols = seconds_since(start);
     const auto rows_start = Clock::now();
+    const Names row_names('c', 0, m.rows);
     check(rt.add_rows(prob, static_cast<int>(m.rows), m.starts.data(), m.counts.data(),
                       m.nnz ? m.indices.data() : nullptr, m.nnz ? m.values.data() : nullptr, nullptr,
                       m.row_lower.data(), m.row_upper.data(), row_names.pointers.data()),
@@ -194,8 +207,6 @@ BuildTimes timed_build(const Runtime& rt, copt_prob* prob, const NativeModel& m,
 // the memory of the first one.
 int batch_build(const Runtime& rt, const char* model_path, long repeat) {
     const NativeModel m = read_model(model_path);
-    const Names col_names('x', 0, m.cols);
-    const Names row_names('c', 0, m.rows);
     std::vector<int> objective_columns(m.cols);
     for (std::int64_t j = 0; j < m.cols; ++j) objective_columns[j] = static_cast<int>(j);
     long rss_before = 0, peak = 0;
@@ -203,7 +214,7 @@ int batch_build(const Runtime& rt, const char* model_path, long repeat) {
     for (long k = 0; k < repeat; ++k) {
         Problem p(rt);
         if (k == 0) rss_before = status_kb("VmRSS");
-        const BuildTimes t = timed_build(rt, p.prob, m, col_names, row_names, objective_columns);
+        const BuildTimes t = timed_build(rt, p.prob, m, objective_columns);
         if (k == 0) peak = status_kb("VmHWM");
         if (k == 0 || t.total < best.total) best = t;
     }

@@ -3,19 +3,20 @@
 # MODEL (lp or queens) at size N, taken only while the builds run (making the input
 # lists and releasing models are left out).
 #
-#     bash bench/profile.sh lp 300 [REPEAT]   # report in build/bench/profile-lp-300.txt
+#     bash bench/profile.sh lp 300 [REPEAT]   # report in build/bench/profile-quorlix-lp-300.txt
+#     BUILDER=quorlix-csr bash bench/profile.sh lp 300   # another builder of bench/builders
 set -euo pipefail
 cd "$(dirname "$0")/.."
 kind=${1:?model: lp or queens}
 n=${2:?size N}
 repeat=${3:-20}
-out=build/bench/profile-$kind-$n
+out=build/bench/profile-${BUILDER:-quorlix}-$kind-$n
 mkdir -p build/bench
 fifos=$(mktemp -d)
 trap 'rm -rf "$fifos"' EXIT
 mkfifo "$fifos/ctl" "$fifos/ack"
 export QUORLIX_BENCH_PERF_CTL="$fifos/ctl" QUORLIX_BENCH_PERF_ACK="$fifos/ack"
-task=$(printf '{"task": "build", "builder": "quorlix", "kind": "%s", "n": %d, "repeat": %d, "path": ["bench"]}' \
+task=$(printf '{"task": "build", "builder": "%s", "kind": "%s", "n": %d, "repeat": %d, "path": ["bench"]}' "${BUILDER:-quorlix}" \
   "$kind" "$n" "$repeat")
 # Installed libraries are stripped; give perf the unstripped build outputs with the same build ids.
 for installed in $(python3 -c 'import os, quorlix_copt, quorlix_highs

@@ -126,13 +126,16 @@ class Children:
         task = {"task": "native", "program": program, "data_dir": data_dir, "kind": kind, "n": n, "repeat": repeat}
         return self.run(f"C++ {kind}-{n} #{attempt}", task)
 
-    def ours_and_native(self, kind: str, n: int, repeat: int, rounds: int) -> tuple[dict | None, dict | None]:
-        """Alternates the two, so that both meet the machine in the same moods; the fastest of each is kept."""
-        natives, ours = [], []
+    def ours_and_native(self, kind: str, n: int, repeat: int, rounds: int,
+                        builders: tuple[str, ...] = ("quorlix",)) -> tuple[dict | None, ...]:
+        """Alternates the baseline and our builders, so that all meet the machine in the same moods;
+        the fastest of each is kept: (native, then one per builder)."""
+        results: list[list[dict | None]] = [[] for _ in range(1 + len(builders))]
         for attempt in range(1, rounds + 1):
-            natives.append(self.native(kind, n, repeat, attempt))
-            ours.append(self.build("quorlix", kind, n, repeat, attempt=attempt))
-        return fastest(natives), fastest(ours)
+            results[0].append(self.native(kind, n, repeat, attempt))
+            for k, builder in enumerate(builders, start=1):
+                results[k].append(self.build(builder, kind, n, repeat, attempt=attempt))
+        return tuple(fastest(r) for r in results)
 
 
 def fastest(results: list[dict | None]) -> dict | None:
@@ -175,9 +178,10 @@ def main(argv: list[str]) -> int:
                                              "rounds": args.rounds})
     builds = {}
     for kind, n in models:
-        native, ours = children.ours_and_native(kind, n, args.repeat, args.rounds_build)
+        native, ours, csr = children.ours_and_native(kind, n, args.repeat, args.rounds_build,
+                                                     ("quorlix", "quorlix-csr"))
         peers = {peer: children.build(peer, kind, n, 1, timeout=args.peer_timeout) for peer in args.peers}
-        builds[(kind, n)] = (native, ours, peers)
+        builds[(kind, n)] = (native, ours, csr, peers)
     solves = {"quorlix": [], "highspy-arrays": []}
     for attempt in range(args.solve_repeat):  # alternating, since one solve's time varies by some 10 %
         for builder, results in solves.items():
@@ -195,11 +199,11 @@ def main(argv: list[str]) -> int:
     rows += targets.percall_rows(percall)
     rows += targets.readout_rows(readout)
     rows += targets.conversion_rows(conversion, library_name)
-    for (kind, n), (native, ours, peers) in builds.items():
-        rows += targets.build_rows(f"{kind} N={n}", native, ours, peers, conversion)
+    for (kind, n), (native, ours, csr, peers) in builds.items():
+        rows += targets.build_rows(f"{kind} N={n}", native, ours, csr, peers, conversion)
     rows += targets.scaling_rows(args.scaling, scaling, loop, native_loop)
-    for (kind, n), (native, ours, _) in builds.items():
-        rows += targets.memory_rows(f"{kind} N={n}", native, ours)
+    for (kind, n), (native, ours, csr, _) in builds.items():
+        rows += targets.memory_rows(f"{kind} N={n}", native, ours, csr)
     rows += targets.solve_rows(f"lp N={args.solve_lp}, best of {args.solve_repeat}", solves["quorlix"],
                                solves["highspy-arrays"])
 

@@ -102,8 +102,8 @@ def conversion_floor(ours: dict, conversion: dict | None) -> float | None:
     return (floats * float_ns + indices * index_ns + others * float_ns) * 1e-9
 
 
-def build_rows(model: str, native: dict | None, ours: dict | None, peers: dict[str, dict | None],
-               conversion: dict | None) -> list[Row]:
+def build_rows(model: str, native: dict | None, ours: dict | None, csr: dict | None,
+               peers: dict[str, dict | None], conversion: dict | None) -> list[Row]:
     section = f"Batch building, {model} (seconds)"
     if not _usable(ours):
         return [Row(section, "quorlix_copt", _failed(ours), "-", "-", None, "-", None)]
@@ -119,6 +119,16 @@ def build_rows(model: str, native: dict | None, ours: dict | None, peers: dict[s
             rows.append(Row(section, "floor: C++ + bare C conversion of every element", seconds(total),
                             "C++, same calls", seconds(native["seconds"]), _ratio(total, native["seconds"]), "-",
                             None))
+            ratio = _ratio(t, total)
+            rows.append(Row(section, "quorlix_copt", seconds(t), "the floor", seconds(total), ratio, "<= 1.4",
+                            ratio is not None and ratio <= 1.4))
+        if _usable(csr):
+            ratio = _ratio(csr["seconds"], native["seconds"])
+            rows.append(Row(section, "quorlix_copt, CSR and NumPy arrays", seconds(csr["seconds"]), "C++, same calls",
+                            seconds(native["seconds"]), ratio, "<= 1.1", ratio is not None and ratio <= 1.1))
+        else:
+            rows.append(Row(section, "quorlix_copt, CSR and NumPy arrays", _failed(csr), "C++, same calls",
+                            seconds(native["seconds"]), None, "<= 1.1", None))
     else:
         rows.append(Row(section, "quorlix_copt", seconds(t), "C++, same calls", _failed(native), None, "-", None))
     for peer, result in peers.items():
@@ -179,7 +189,7 @@ def scaling_rows(n: int, scaling: dict, loop: dict | None, native_loop: dict | N
     return rows
 
 
-def memory_rows(model: str, native: dict | None, ours: dict | None) -> list[Row]:
+def memory_rows(model: str, native: dict | None, ours: dict | None, csr: dict | None) -> list[Row]:
     section = f"Memory, {model} (peak resident)"
     if not (_usable(native) and _usable(ours)):
         return [Row(section, "peak while building", _failed(ours if _usable(native) else native), "-", "-", None,
@@ -188,12 +198,19 @@ def memory_rows(model: str, native: dict | None, ours: dict | None) -> list[Row]
     ratio = _ratio(ours["peak_kb"] - lists, native["peak_kb"])
     added = ours["peak_kb"] - lists - ours["rss_base_kb"]
     native_added = native["peak_kb"] - native["rss_before_kb"]
+    csr_rows = []
+    if _usable(csr):
+        csr_added = csr["peak_kb"] - csr["lists_kb"] - csr["rss_base_kb"]
+        csr_ratio = _ratio(csr_added, native_added)
+        csr_rows.append(Row(section, "CSR arrays: added by the build", megabytes(csr_added), "C++, added by the calls",
+                            megabytes(native_added), csr_ratio, "<= 1.1", csr_ratio is not None and csr_ratio <= 1.1))
     return [
         Row(section, "quorlix_copt peak less the input lists", megabytes(ours["peak_kb"] - lists), "C++ peak",
             megabytes(native["peak_kb"]), ratio, "<= 1.2", ratio is not None and ratio <= 1.2),
         Row(section, "added by the build (peak less lists and start)", megabytes(added), "C++, added by the calls",
             megabytes(native_added), _ratio(added, native_added), "-", None),
         Row(section, "input lists (not counted above)", megabytes(lists), "-", "-", None, "-", None),
+        *csr_rows,
     ]
 
 

@@ -1,5 +1,6 @@
 #include "nax/copt/copt_rows.hpp"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <limits>
@@ -121,7 +122,96 @@ Result<CoptRows> build_rows(std::size_t n, std::size_t total_terms, Row row, con
                     std::move(lower),      std::move(upper),      std::move(*row_names)};
 }
 
+// A shape that would make the row views read out of bounds.
+bool consistent(const CsrRowsView& rows) {
+    const std::size_t n = rows.lower.size();
+    if (rows.upper.size() != n || rows.starts.size() != n + 1 || rows.starts[0] != 0) return false;
+    if (rows.values.size() != rows.columns.size() ||
+        static_cast<std::size_t>(rows.starts[n]) != rows.columns.size())
+        return false;
+    for (std::size_t i = 0; i < n; ++i)
+        if (rows.starts[i + 1] < rows.starts[i]) return false;
+    return true;
+}
+
+// Whether every entry and every bound passes, in one plain pass over each array
+// (which the compiler vectorizes): the usual case, which then needs no walk in
+// row order. A negative column, cast, lies beyond any count of columns.
+bool all_valid(const CsrRowsView& rows, std::uint64_t num_variables) {
+    const auto limit = static_cast<std::uint32_t>(std::min<std::uint64_t>(num_variables, UINT32_MAX));
+    bool valid = true;
+    for (const int column : rows.columns) valid &= static_cast<std::uint32_t>(column) < limit;
+    for (const double value : rows.values) valid &= std::fabs(value) <= std::numeric_limits<double>::max();
+    for (std::size_t i = 0; i < rows.lower.size(); ++i) valid &= rows.lower[i] <= rows.upper[i];
+    return valid;
+}
+
+// The first refusal in row order, as build_rows reports it.
+NaxError first_refusal(const CsrRowsView& rows, std::uint64_t first_row, std::uint64_t num_variables) {
+    for (std::size_t i = 0; i < rows.lower.size(); ++i) {
+        for (auto k = static_cast<std::size_t>(rows.starts[i]); k < static_cast<std::size_t>(rows.starts[i + 1]); ++k) {
+            const int column = rows.columns[k];
+            if (column < 0) return InvalidInput{"negative variable index " + std::to_string(column)};
+            if (static_cast<std::uint64_t>(column) >= num_variables)
+                return InvalidVariableIndex{static_cast<std::uint64_t>(column)};
+            if (!std::isfinite(rows.values[k])) return not_finite("constraint coefficient", rows.values[k]).error();
+        }
+        auto bounds = set_bounds(Between{rows.lower[i], rows.upper[i]}, first_row + i);
+        if (!bounds) return std::move(bounds.error());
+    }
+    return Other{"compressed rows refused without a refused entry"};
+}
+
+bool in_copt_range(std::span<const double> bounds) {
+    bool inside = true;
+    for (const double bound : bounds) inside &= bound >= -NAX_COPT_INFINITY && bound <= NAX_COPT_INFINITY;
+    return inside;
+}
+
+std::vector<double> clamped(std::span<const double> bounds) {
+    std::vector<double> out;
+    out.reserve(bounds.size());
+    for (const double bound : bounds) out.push_back(clamp_to_copt(bound));
+    return out;
+}
+
 }  // namespace
+
+RowBlock CoptRows::block() const {
+    return {data_or_null(row_starts), data_or_null(row_counts), data_or_null(column_indices), data_or_null(values),
+            data_or_null(lower),      data_or_null(upper),      names.data()};
+}
+
+RowBlock CsrRows::block() const {
+    return {data_or_null(view_.starts),
+            data_or_null(counts_),
+            data_or_null(view_.columns),
+            data_or_null(view_.values),
+            clamped_lower_.empty() ? data_or_null(view_.lower) : clamped_lower_.data(),
+            clamped_upper_.empty() ? data_or_null(view_.upper) : clamped_upper_.data(),
+            names_.data()};
+}
+
+Result<CsrRows> build_csr_rows(const CsrRowsView& rows, std::optional<NameList> names, std::uint64_t first_row,
+                               std::uint64_t num_variables) {
+    if (!consistent(rows)) return invalid_input("compressed rows have inconsistent starts, lengths or bounds");
+    const std::size_t n = rows.lower.size();
+    if (names) {
+        if (auto ok = ensure_len(names->size(), n, "constraint names"); !ok)
+            return std::unexpected(std::move(ok.error()));
+    }
+    if (!all_valid(rows, num_variables)) return std::unexpected(first_refusal(rows, first_row, num_variables));
+
+    auto row_names = names ? CStringArray::New(std::move(*names), "constraint name")
+                           : CStringArray::Numbered("c", first_row, n, "constraint name");
+    if (!row_names) return std::unexpected(std::move(row_names.error()));
+    CsrRows block(rows, std::move(*row_names));
+    block.counts_.resize(n);
+    for (std::size_t i = 0; i < n; ++i) block.counts_[i] = rows.starts[i + 1] - rows.starts[i];
+    if (!in_copt_range(rows.lower)) block.clamped_lower_ = clamped(rows.lower);
+    if (!in_copt_range(rows.upper)) block.clamped_upper_ = clamped(rows.upper);
+    return block;
+}
 
 Result<CoptRows> build_copt_rows(const std::vector<ScalarFunctionType>& functions,
                                  const std::vector<ScalarSetType>& sets, std::optional<NameList> names,

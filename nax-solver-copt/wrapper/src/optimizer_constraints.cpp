@@ -45,13 +45,30 @@ Result<std::vector<ConstrId>> CoptOptimizer::add_rows(Functions functions,
     for (std::uint64_t i = 0; i < n; ++i) ids[i] = ConstrId{first + i};
     if (n == 0) return ids;
 
-    auto added = call("COPT_AddRows", &CoptApi::COPT_AddRows, *count, data_or_null(rows->row_starts),
-                      data_or_null(rows->row_counts), data_or_null(rows->column_indices), data_or_null(rows->values),
-                      nullptr, data_or_null(rows->lower), data_or_null(rows->upper), rows->names.data());
-    if (!added) return std::unexpected(std::move(added.error()));
-    num_constraints_ = first + n;
-    invalidate_solution();
+    if (auto added = append_rows(*count, rows->block()); !added) return std::unexpected(std::move(added.error()));
     return ids;
+}
+
+Result<std::uint64_t> CoptOptimizer::add_csr_constraints(const CsrRowsView& rows, std::optional<NameList> names) {
+    const std::uint64_t n = rows.lower.size();
+    const std::uint64_t first = num_constraints_;
+    auto count = checked_c_int(n, "constraint count");
+    if (!count) return std::unexpected(std::move(count.error()));
+    if (n > std::numeric_limits<std::uint64_t>::max() - first) return invalid_input("constraint count overflow");
+    auto block = build_csr_rows(rows, std::move(names), first, num_variables_);
+    if (!block) return std::unexpected(std::move(block.error()));
+    if (n == 0) return first;
+    if (auto added = append_rows(*count, block->block()); !added) return std::unexpected(std::move(added.error()));
+    return first;
+}
+
+Status CoptOptimizer::append_rows(int n, const RowBlock& block) {
+    auto added = call("COPT_AddRows", &CoptApi::COPT_AddRows, n, block.row_starts, block.row_counts,
+                      block.column_indices, block.values, nullptr, block.lower, block.upper, block.names);
+    if (!added) return added;
+    num_constraints_ += static_cast<std::uint64_t>(n);
+    invalidate_solution();
+    return {};
 }
 
 }  // namespace nax::copt

@@ -190,6 +190,46 @@ class Model:
                 added.
         """
 
+    def add_constraints_csr(
+        self,
+        indptr: _SequenceOf[SupportsIndex],
+        indices: _SequenceOf[SupportsIndex],
+        values: _SequenceOf[_Float],
+        lbs: _SequenceOf[_Float],
+        ubs: _SequenceOf[_Float],
+        names: _SequenceOf[str] | None = None,
+    ) -> range:
+        """Add ranged rows given in compressed sparse row form, in one call.
+
+        Row i is ``lbs[i] <= sum(values[k] * x[indices[k]]) <= ubs[i]`` over
+        ``k`` from ``indptr[i]`` to ``indptr[i + 1]``: SciPy's ``csr_array``
+        passes as ``(a.indptr, a.indices, a.data)``. Each array may be a buffer of
+        any integer (``indptr``, ``indices``) or integer and real (the others)
+        dtype, read in place when it already is C-contiguous int32 or float64, or
+        any list argument. Bounds may be infinite; beyond 1e30 they are cut to it.
+
+        Args:
+            indptr: n + 1 offsets into ``indices``: 0 first, never decreasing,
+                ``len(indices)`` last.
+            indices: each entry's variable index.
+            values: each entry's coefficient, one per index.
+            lbs: per row, its lower bound.
+            ubs: per row, its upper bound.
+            names: per row, its name; None names them ``c{index}``.
+
+        Returns:
+            The new rows' indices, ``range(first, first + n)``.
+
+        Raises:
+            TypeError: an argument of the wrong kind.
+            OverflowError: a negative index in ``indices``.
+            ValueError: a malformed ``indptr``, or ``values``, ``lbs``, ``ubs``
+                or ``names`` of the wrong length; the note names the argument.
+            RuntimeError: an index past the last variable, a coefficient that is
+                not finite, a lower bound above its upper bound or NaN, a name with
+                a NUL byte; nothing is added.
+        """
+
     def set_objective(
         self,
         vars: _SequenceOf[SupportsIndex],

@@ -26,6 +26,8 @@ bool parse_format(const char* format, NumericBuffer::Data& data) {
     }
 }
 
+}  // namespace
+
 // array.array: a heap type, yet its buffer holds exactly what it iterates. An
 // array exists only once its module is loaded, so the type is looked up in the
 // loaded modules (importing would run import hooks) and kept once found; it must
@@ -45,8 +47,6 @@ bool is_array_type(PyTypeObject* type) {
     }
     return reinterpret_cast<PyObject*>(type) == array_type;
 }
-
-}  // namespace
 
 bool check_list_argument(PyObject* object) noexcept {
     if (is_exact_list_or_tuple(object)) return true;  // the common case, without calls

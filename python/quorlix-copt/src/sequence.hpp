@@ -22,6 +22,9 @@ namespace quorlix {
 // TypeErrors of list arguments.
 [[nodiscard]] bool check_list_argument(PyObject* object) noexcept;
 
+// array.array, the one heap type whose buffer holds exactly what it iterates.
+[[nodiscard]] bool is_array_type(PyTypeObject* type);
+
 // The object's length, used only to size the result; 0 when it has none (the
 // error of asking is discarded).
 [[nodiscard]] std::size_t length_hint(PyObject* object) noexcept;

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "nax/copt/api.hpp"
+#include "nax/copt/copt_rows.hpp"
 #include "nax/copt/env.hpp"
 #include "nax/copt/problem.hpp"
 #include "nax/copt/utils.hpp"
@@ -98,6 +99,9 @@ public:
     [[nodiscard]] Result<std::vector<ConstrId>> add_linear_constraints(LinearFunctionBatch functions,
                                                                 std::vector<ScalarSetType> sets,
                                                                 std::optional<NameList> names);
+    // Rows in compressed sparse row form (see CsrRowsView), read where they are;
+    // the index of the first, the others following it. COPT_AddRows, once.
+    [[nodiscard]] Result<std::uint64_t> add_csr_constraints(const CsrRowsView& rows, std::optional<NameList> names);
     // COPT_SetColObj (dense, every column), COPT_SetObjConst, COPT_SetObjSense.
     [[nodiscard]] Status set_objective(ScalarFunctionType function, ObjectiveSense sense);
 
@@ -169,6 +173,8 @@ private:
     template <class Functions>
     Result<std::vector<ConstrId>> add_rows(Functions functions, const std::vector<ScalarSetType>& sets,
                                            std::optional<NameList> names);
+    // COPT_AddRows of `n` rows (n > 0) numbered from num_constraints_, then counted.
+    [[nodiscard]] Status append_rows(int n, const RowBlock& block);
 
     CoptOptimizer(std::shared_ptr<const CoptApi> api, SharedCoptEnv env, CoptProblem prob)
         : api_(std::move(api)), env_(std::move(env)), prob_(std::move(prob)) {}
