@@ -62,3 +62,11 @@ def env(fake, fake_home: str) -> quorlix_copt.Env:
 def model(fake, fake_home: str) -> quorlix_copt.Model:
     """A model with its own environment on the double; its problem is number 1."""
     return quorlix_copt.Model(dll_path=fake_home)
+
+
+@pytest.fixture(scope="session")
+def lib():
+    """The installed HiGHS runtime's libcopt.so through ctypes, for tests of its entry points."""
+    from runtime_support import load_runtime
+
+    return load_runtime()

@@ -8,15 +8,10 @@ import math
 
 import pytest
 
-from runtime_support import Problem, doubles, ints, load_runtime
+from runtime_support import Problem, doubles, ints
 
 INF = 1e30
 NULL_ARGUMENT, INVALID_ARGUMENT, FILE_ERROR = 2, 3, 10
-
-
-@pytest.fixture(scope="module")
-def lib() -> ctypes.CDLL:
-    return load_runtime()
 
 
 @pytest.fixture

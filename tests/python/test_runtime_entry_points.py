@@ -8,15 +8,10 @@ import math
 
 import pytest
 
-from runtime_support import Problem, doubles, ints, load_runtime, names
+from runtime_support import Problem, doubles, ints, names
 
 INF = 1e30
 NULL_ARGUMENT, INVALID_ARGUMENT, UNKNOWN_NAME, WRONG_KIND, OUT_OF_RANGE, NOT_AVAILABLE = 2, 3, 4, 5, 6, 7
-
-
-@pytest.fixture(scope="module")
-def lib() -> ctypes.CDLL:
-    return load_runtime()
 
 
 @pytest.fixture

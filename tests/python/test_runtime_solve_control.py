@@ -10,14 +10,9 @@ import time
 
 import pytest
 
-from runtime_support import LOG_CALLBACK, Problem, load_runtime
+from runtime_support import LOG_CALLBACK, Problem
 
 INTERRUPTED = 10
-
-
-@pytest.fixture(scope="module")
-def lib() -> ctypes.CDLL:
-    return load_runtime()
 
 
 @pytest.fixture
