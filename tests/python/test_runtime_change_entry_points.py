@@ -3,7 +3,6 @@ bad input gets a code and a message and leaves the problem as it was; repeated i
 
 from __future__ import annotations
 
-import ctypes
 import math
 
 import pytest
