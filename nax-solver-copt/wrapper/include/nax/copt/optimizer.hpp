@@ -85,19 +85,22 @@ public:
     CoptOptimizer& operator=(const CoptOptimizer&) = delete;
     ~CoptOptimizer() = default;
 
-    // COPT_AddCols, once per batch.
+    // COPT_AddCols, once per batch; `before_add` is told just before it.
     [[nodiscard]] Result<std::vector<VarId>> add_variables(std::uint64_t n, std::optional<NameType> names,
                                                            std::optional<VarTypeList> vtypes,
                                                            std::optional<BoundsType> lbs,
-                                                           std::optional<BoundsType> ubs);
-    // COPT_AddRows, once per batch.
+                                                           std::optional<BoundsType> ubs,
+                                                           BeforeAdd* before_add = nullptr);
+    // COPT_AddRows, once per batch; `before_add` is told just before it.
     [[nodiscard]] Result<std::vector<ConstrId>> add_constraints(std::vector<ScalarFunctionType> functions,
                                                                 std::vector<ScalarSetType> sets,
-                                                                std::optional<NameList> names);
+                                                                std::optional<NameList> names,
+                                                                BeforeAdd* before_add = nullptr);
     // The same for a flat batch of linear functions, without one allocation per function.
     [[nodiscard]] Result<std::vector<ConstrId>> add_linear_constraints(LinearFunctionBatch functions,
                                                                 std::vector<ScalarSetType> sets,
-                                                                std::optional<NameList> names);
+                                                                std::optional<NameList> names,
+                                                                BeforeAdd* before_add = nullptr);
     // COPT_SetColObj (dense, every column), COPT_SetObjConst, COPT_SetObjSense.
     [[nodiscard]] Status set_objective(ScalarFunctionType function, ObjectiveSense sense);
 
@@ -168,7 +171,7 @@ public:
 private:
     template <class Functions>
     Result<std::vector<ConstrId>> add_rows(Functions functions, const std::vector<ScalarSetType>& sets,
-                                           std::optional<NameList> names);
+                                           std::optional<NameList> names, BeforeAdd* before_add);
 
     CoptOptimizer(std::shared_ptr<const CoptApi> api, SharedCoptEnv env, CoptProblem prob)
         : api_(std::move(api)), env_(std::move(env)), prob_(std::move(prob)) {}
