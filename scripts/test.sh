@@ -53,7 +53,8 @@ fi
 # Our own sources build with warnings as errors here (third-party sources excepted).
 python -m pip install -q --config-settings=cmake.define.QUORLIX_WERROR=ON ".[test]"
 
-cmake -S . -B build/tests -G Ninja -DQUORLIX_TESTS=ON -DQUORLIX_MODULE=OFF -DQUORLIX_RUNTIME=OFF -DQUORLIX_WERROR=ON
+cmake -S . -B build/tests -G Ninja -DQUORLIX_TESTS=ON -DQUORLIX_FAULT_INJECTION=ON -DQUORLIX_MODULE=OFF -DQUORLIX_RUNTIME=OFF \
+  -DQUORLIX_WERROR=ON
 cmake --build build/tests --parallel
 ctest --test-dir build/tests --output-on-failure --parallel "$(nproc)"
 

@@ -9,18 +9,22 @@ namespace nax::copt {
 Result<CoptOptimizer> CoptOptimizer::New(SharedCoptEnv env) {
     std::shared_ptr<const CoptApi> api;
     copt_prob* prob = nullptr;
+    bool poisoned = false;
+    int code = 0;
     {
+        // Nothing in here allocates: an exception unwinding through the guard
+        // would poison the environment for every later problem.
         auto guard = env->lock();
-        if (guard.poisoned()) return std::unexpected(BackendState{"COPT environment lock is poisoned"});
-        api = guard.env().api();
-        const int code = api->COPT_CreateProb(guard.env().raw(), &prob);
-        if (code != 0) {
-            if (prob != nullptr) api->COPT_DeleteProb(&prob);
-            return std::unexpected(native_error(*api, code, "COPT_CreateProb"));
+        poisoned = guard.poisoned();
+        if (!poisoned) {
+            api = guard.env().api();
+            code = api->COPT_CreateProb(guard.env().raw(), &prob);
+            if (code != 0 && prob != nullptr) api->COPT_DeleteProb(&prob);
         }
-        if (prob == nullptr)
-            return std::unexpected(BackendState{"COPT_CreateProb succeeded without returning a problem"});
     }
+    if (poisoned) return std::unexpected(BackendState{"COPT environment lock is poisoned"});
+    if (code != 0) return std::unexpected(native_error(*api, code, "COPT_CreateProb"));
+    if (prob == nullptr) return std::unexpected(BackendState{"COPT_CreateProb succeeded without returning a problem"});
     CoptProblem owned(prob, ProblemDeleter{api->COPT_DeleteProb});
     return CoptOptimizer(std::move(api), std::move(env), std::move(owned));
 }

@@ -10,20 +10,22 @@ namespace nax::copt {
 
 Result<std::vector<ConstrId>> CoptOptimizer::add_constraints(std::vector<ScalarFunctionType> functions,
                                                              std::vector<ScalarSetType> sets,
-                                                             std::optional<NameList> names) {
-    return add_rows(std::move(functions), sets, std::move(names));
+                                                             std::optional<NameList> names,
+                                                             BeforeAdd* before_add) {
+    return add_rows(std::move(functions), sets, std::move(names), before_add);
 }
 
 Result<std::vector<ConstrId>> CoptOptimizer::add_linear_constraints(LinearFunctionBatch functions,
                                                              std::vector<ScalarSetType> sets,
-                                                             std::optional<NameList> names) {
-    return add_rows(std::move(functions), sets, std::move(names));
+                                                             std::optional<NameList> names,
+                                                             BeforeAdd* before_add) {
+    return add_rows(std::move(functions), sets, std::move(names), before_add);
 }
 
 template <class Functions>
 Result<std::vector<ConstrId>> CoptOptimizer::add_rows(Functions functions,
                                                       const std::vector<ScalarSetType>& sets,
-                                                      std::optional<NameList> names) {
+                                                      std::optional<NameList> names, BeforeAdd* before_add) {
     const std::uint64_t n = functions.size();
     const std::uint64_t first = num_constraints_;
     auto count = checked_c_int(n, "constraint count");
@@ -43,13 +45,15 @@ Result<std::vector<ConstrId>> CoptOptimizer::add_rows(Functions functions,
     // Built before the call, so nothing can fail once COPT holds the rows.
     std::vector<ConstrId> ids(n);
     for (std::uint64_t i = 0; i < n; ++i) ids[i] = ConstrId{first + i};
+    if (before_add) before_add->ready(first, n);
     if (n == 0) return ids;
 
     if (auto added = append_rows(*count, rows->block()); !added) return std::unexpected(std::move(added.error()));
     return ids;
 }
 
-Result<std::uint64_t> CoptOptimizer::add_csr_constraints(const CsrRowsView& rows, std::optional<NameList> names) {
+Result<std::uint64_t> CoptOptimizer::add_csr_constraints(const CsrRowsView& rows, std::optional<NameList> names,
+                                                         BeforeAdd* before_add) {
     const std::uint64_t n = rows.lower.size();
     const std::uint64_t first = num_constraints_;
     auto count = checked_c_int(n, "constraint count");
@@ -57,6 +61,7 @@ Result<std::uint64_t> CoptOptimizer::add_csr_constraints(const CsrRowsView& rows
     if (n > std::numeric_limits<std::uint64_t>::max() - first) return invalid_input("constraint count overflow");
     auto block = build_csr_rows(rows, std::move(names), first, num_variables_);
     if (!block) return std::unexpected(std::move(block.error()));
+    if (before_add) before_add->ready(first, n);
     if (n == 0) return first;
     if (auto added = append_rows(*count, block->block()); !added) return std::unexpected(std::move(added.error()));
     return first;

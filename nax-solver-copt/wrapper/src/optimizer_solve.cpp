@@ -26,7 +26,9 @@ std::uint32_t termination_code(int copt_status, bool has_solution) {
 }
 
 Result<std::uint32_t> CoptOptimizer::optimize(SolveRunner* runner) {
-    // Cleared first, so that every failure below leaves no stale results.
+    // Allocated first, so that running out of memory changes nothing; the
+    // results are cleared next, so that every failure below leaves none stale.
+    std::vector<double> values(num_variables_, 0.0);
     invalidate_solution();
     if (runner == nullptr) {
         if (auto solved = call("COPT_Solve", &CoptApi::COPT_Solve); !solved)
@@ -46,7 +48,6 @@ Result<std::uint32_t> CoptOptimizer::optimize(SolveRunner* runner) {
 
     auto is_mip = attribute<int>("IsMIP", "COPT_GetIntAttr(IsMIP)");
     if (!is_mip) return std::unexpected(std::move(is_mip.error()));
-    std::vector<double> values(num_variables_, 0.0);
     if (!values.empty()) {
         auto read = *is_mip != 0
                         ? call("COPT_GetSolution", &CoptApi::COPT_GetSolution, values.data())

@@ -66,7 +66,7 @@ Result<std::vector<double>> expand_bounds(std::optional<BoundsType> bounds, std:
 Result<std::vector<VarId>> CoptOptimizer::add_variables(std::uint64_t n, std::optional<NameType> names,
                                                         std::optional<VarTypeList> vtypes,
                                                         std::optional<BoundsType> lbs,
-                                                        std::optional<BoundsType> ubs) {
+                                                        std::optional<BoundsType> ubs, BeforeAdd* before_add) {
     const std::uint64_t first = num_variables_;
     auto count = checked_c_int(n, "variable count");
     if (!count) return std::unexpected(std::move(count.error()));
@@ -98,6 +98,7 @@ Result<std::vector<VarId>> CoptOptimizer::add_variables(std::uint64_t n, std::op
     // Built before the call, so nothing can fail once COPT holds the columns.
     std::vector<VarId> ids(n);
     for (std::uint64_t i = 0; i < n; ++i) ids[i] = VarId{first + i};
+    if (before_add) before_add->ready(first, n);
     if (n == 0) return ids;
 
     auto added = call("COPT_AddCols", &CoptApi::COPT_AddCols, *count, nullptr, nullptr, nullptr, nullptr, nullptr,

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <exception>
+#include <new>
 #include <string_view>
 
 #include "nax/core/errors.hpp"
@@ -31,12 +32,16 @@ void add_parameter_note(const char* parameter) noexcept;
 // "'None' is not an instance of '{expected}'" for None.
 bool raise_not_instance(PyObject* object, const char* expected) noexcept;
 
-// Runs one call from Python; a C++ exception that escapes it is raised as the
-// internal-failure exception instead of crossing into the interpreter.
+// Runs one call from Python; a C++ exception that escapes it is raised instead
+// of crossing into the interpreter: std::bad_alloc as MemoryError (the adapter
+// changes nothing before its last allocation), anything else as the
+// internal-failure exception.
 template <class Body>
 auto guarded(Body&& body) noexcept -> decltype(body()) {
     try {
         return body();
+    } catch (const std::bad_alloc&) {
+        PyErr_NoMemory();
     } catch (const std::exception& e) {
         raise_internal_failure(e.what());
     } catch (...) {

@@ -2,6 +2,7 @@
 // functions given as parallel index and coefficient lists plus a constant.
 #include "errors.hpp"
 #include "model_type.hpp"
+#include "new_ids.hpp"
 
 namespace quorlix::model {
 namespace {
@@ -43,9 +44,10 @@ PyObject* add_constraint(CoptOptimizer& optimizer, TermVariables vars, std::vect
     if (!function) return nullptr;
     auto set = scalar_set(sense, rhs);
     if (!set) return nullptr;
-    auto id = optimizer.add_constraint(std::move(*function), *set, std::move(name));
+    NewIds answer(NewIds::Shape::One);
+    auto id = optimizer.add_constraint(std::move(*function), *set, std::move(name), &answer);
     if (!id) return to_py_runtime_error(std::move(id.error()));
-    return PyLong_FromUnsignedLongLong(id->value);
+    return answer.release();
 }
 
 PyObject* add_constraints(CoptOptimizer& optimizer, BatchVariables fs_vars, RaggedDoubles fs_coeffs,
@@ -77,9 +79,10 @@ PyObject* add_constraints(CoptOptimizer& optimizer, BatchVariables fs_vars, Ragg
         if (!set) return nullptr;
         sets.push_back(*set);
     }
-    auto ids = optimizer.add_linear_constraints(std::move(functions), std::move(sets), std::move(names));
+    NewIds answer(NewIds::Shape::List);
+    auto ids = optimizer.add_linear_constraints(std::move(functions), std::move(sets), std::move(names), &answer);
     if (!ids) return to_py_runtime_error(std::move(ids.error()));
-    return id_list(*ids);
+    return answer.release();
 }
 
 PyObject* set_objective(CoptOptimizer& optimizer, TermVariables vars, std::vector<double> coeffs, double constant,

@@ -4,6 +4,7 @@
 
 #include "errors.hpp"
 #include "model_type.hpp"
+#include "new_ids.hpp"
 #include "typed_array.hpp"
 
 namespace quorlix::model {
@@ -58,10 +59,10 @@ PyObject* add_constraints_csr(CoptOptimizer& optimizer, const IntArray& indptr, 
     if (indices.first_too_large())
         return to_py_runtime_error(nax::InvalidVariableIndex{*indices.first_too_large()});
     const nax::copt::CsrRowsView rows{indptr.values(), indices.values(), values.values(), lbs.values(), ubs.values()};
-    auto first = optimizer.add_csr_constraints(rows, std::move(names));
+    NewIds answer(NewIds::Shape::Range);
+    auto first = optimizer.add_csr_constraints(rows, std::move(names), &answer);
     if (!first) return to_py_runtime_error(std::move(first.error()));
-    return PyObject_CallFunction(reinterpret_cast<PyObject*>(&PyRange_Type), "KK",
-                                 static_cast<unsigned long long>(*first), static_cast<unsigned long long>(*first + n));
+    return answer.release();
 }
 
 }  // namespace

@@ -28,19 +28,6 @@ using ModelObject = NativeObject<nax::copt::CoptOptimizer>;
 // The class, created once per process; nullptr with the error set on failure.
 [[nodiscard]] PyObject* model_type();
 
-// A new list of ints from identifiers.
-template <class Id>
-[[nodiscard]] PyObject* id_list(const std::vector<Id>& ids) {
-    Ref list(PyList_New(static_cast<Py_ssize_t>(ids.size())));
-    if (!list) return nullptr;
-    for (std::size_t i = 0; i < ids.size(); ++i) {
-        PyObject* item = PyLong_FromUnsignedLongLong(ids[i].value);
-        if (!item) return nullptr;
-        PyList_SetItem(list.get(), static_cast<Py_ssize_t>(i), item);
-    }
-    return list.release();
-}
-
 namespace model {
 
 using nax::copt::CoptOptimizer;

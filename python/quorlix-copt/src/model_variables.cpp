@@ -1,15 +1,17 @@
 // Model.add_variable and Model.add_variables.
 #include "errors.hpp"
 #include "model_type.hpp"
+#include "new_ids.hpp"
 
 namespace quorlix::model {
 namespace {
 
 PyObject* add_variable(CoptOptimizer& optimizer, std::optional<std::string> name, std::optional<char32_t> vtype,
                        std::optional<double> lb, std::optional<double> ub) {
-    auto id = optimizer.add_variable(std::move(name), vtype, lb, ub);
+    NewIds answer(NewIds::Shape::One);
+    auto id = optimizer.add_variable(std::move(name), vtype, lb, ub, &answer);
     if (!id) return to_py_runtime_error(std::move(id.error()));
-    return PyLong_FromUnsignedLongLong(id->value);
+    return answer.release();
 }
 
 PyObject* add_variables(CoptOptimizer& optimizer, Index n, std::optional<std::vector<std::string>> names,
@@ -21,9 +23,11 @@ PyObject* add_variables(CoptOptimizer& optimizer, Index n, std::optional<std::ve
     if (lbs) lb_arg.emplace(std::move(*lbs));
     std::optional<nax::BoundsType> ub_arg;
     if (ubs) ub_arg.emplace(std::move(*ubs));
-    auto ids = optimizer.add_variables(n, std::move(name_arg), std::move(vtypes), std::move(lb_arg), std::move(ub_arg));
+    NewIds answer(NewIds::Shape::List);
+    auto ids = optimizer.add_variables(n, std::move(name_arg), std::move(vtypes), std::move(lb_arg), std::move(ub_arg),
+                                       &answer);
     if (!ids) return to_py_runtime_error(std::move(ids.error()));
-    return id_list(*ids);
+    return answer.release();
 }
 
 }  // namespace

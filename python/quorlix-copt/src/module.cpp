@@ -2,6 +2,7 @@
 // adds the classes Env and Model, lists them in __all__, and sets __version__
 // (the package version, passed in by the build as QUORLIX_VERSION).
 #include <exception>
+#include <new>
 
 #include "env_type.hpp"
 #include "errors.hpp"
@@ -32,6 +33,9 @@ int exec_module(PyObject* module) noexcept {
         if (add_class(module, "Model", model_type()) < 0) return -1;
         if (register_exit_hook() < 0) return -1;
         return PyModule_AddStringConstant(module, "__version__", QUORLIX_VERSION);
+    } catch (const std::bad_alloc&) {
+        PyErr_NoMemory();
+        return -1;
     } catch (const std::exception& e) {
         raise_internal_failure(e.what());
         return -1;

@@ -11,8 +11,10 @@ public:
     nax::Result<std::vector<nax::VarId>> add_variables(std::uint64_t n, std::optional<nax::NameType> names,
                                                        std::optional<nax::VarTypeList> vtypes,
                                                        std::optional<nax::BoundsType> lbs,
-                                                       std::optional<nax::BoundsType> ubs) {
+                                                       std::optional<nax::BoundsType> ubs,
+                                                       nax::BeforeAdd* before_add) {
         got_n = n;
+        got_before_add = before_add;
         got_names = std::move(names);
         got_vtypes = std::move(vtypes);
         got_lbs = std::move(lbs);
@@ -22,8 +24,10 @@ public:
     }
     nax::Result<std::vector<nax::ConstrId>> add_constraints(std::vector<nax::ScalarFunctionType> functions,
                                                             std::vector<nax::ScalarSetType> sets,
-                                                            std::optional<nax::NameList> names) {
+                                                            std::optional<nax::NameList> names,
+                                                            nax::BeforeAdd* before_add) {
         got_functions = std::move(functions);
+        got_before_add = before_add;
         got_sets = std::move(sets);
         got_row_names = std::move(names);
         if (failure) return std::unexpected(*failure);
@@ -41,6 +45,7 @@ public:
     std::vector<nax::ScalarFunctionType> got_functions;
     std::vector<nax::ScalarSetType> got_sets;
     std::optional<nax::NameList> got_row_names;
+    nax::BeforeAdd* got_before_add = nullptr;
 };
 
 TEST(AddVariable, WrapsEachGivenArgumentAsOneElementList) {
@@ -118,6 +123,21 @@ TEST(AddConstraint, RefusesAnythingButOneIdentifier) {
     auto id = adapter.add_constraint(nax::VariableFunction{0}, nax::Equal{1.0}, std::nullopt);
     ASSERT_FALSE(id);
     EXPECT_EQ(nax::display(id.error()), "Invalid input: returned constraint IDs has length 2, expected 1");
+}
+
+class NoAnswer final : public nax::BeforeAdd {
+public:
+    void ready(std::uint64_t, std::uint64_t) override {}
+};
+
+TEST(SingleItemOperations, HandTheirBeforeAddToTheBatch) {
+    ScriptedAdapter adapter;
+    NoAnswer hook;
+    ASSERT_TRUE(adapter.add_variable(std::nullopt, std::nullopt, std::nullopt, std::nullopt, &hook));
+    EXPECT_EQ(adapter.got_before_add, &hook);
+    adapter.got_before_add = nullptr;
+    ASSERT_TRUE(adapter.add_constraint(nax::VariableFunction{0}, nax::Equal{1.0}, std::nullopt, &hook));
+    EXPECT_EQ(adapter.got_before_add, &hook);
 }
 
 }  // namespace

@@ -28,11 +28,25 @@ enum class ObjectiveSense { Minimize, Maximize };
 // Type characters are Unicode code points, so an unknown one can be shown as given.
 using VarTypeList = std::vector<char32_t>;
 
+// Told by an adding operation once it has checked its batch, just before the
+// solver takes it: the caller makes there whatever it will answer with, so that
+// nothing of its own can fail once the model holds the batch. It may throw
+// std::bad_alloc, as any allocation before that point may; the model is then
+// unchanged. `first` is the batch's first new id and `n` its size.
+class BeforeAdd {
+public:
+    virtual void ready(std::uint64_t first, std::uint64_t n) = 0;
+
+protected:
+    ~BeforeAdd() = default;
+};
+
 template <class Self>
 class ModelLike {
 public:
     [[nodiscard]] Result<VarId> add_variable(std::optional<std::string> name, std::optional<char32_t> vtype,
-                                             std::optional<double> lb, std::optional<double> ub) {
+                                             std::optional<double> lb, std::optional<double> ub,
+                                             BeforeAdd* before_add = nullptr) {
         std::optional<NameType> names;
         if (name) names.emplace(NameList{std::move(*name)});
         std::optional<VarTypeList> vtypes;
@@ -41,7 +55,8 @@ public:
         if (lb) lbs.emplace(BoundList{*lb});
         std::optional<BoundsType> ubs;
         if (ub) ubs.emplace(BoundList{*ub});
-        auto ids = self().add_variables(1, std::move(names), std::move(vtypes), std::move(lbs), std::move(ubs));
+        auto ids = self().add_variables(1, std::move(names), std::move(vtypes), std::move(lbs), std::move(ubs),
+                                        before_add);
         if (!ids) return std::unexpected(std::move(ids.error()));
         if (auto ok = ensure_len(ids->size(), 1, "returned variable IDs"); !ok)
             return std::unexpected(std::move(ok.error()));
@@ -49,13 +64,13 @@ public:
     }
 
     [[nodiscard]] Result<ConstrId> add_constraint(ScalarFunctionType function, ScalarSetType set,
-                                                  std::optional<std::string> name) {
+                                                  std::optional<std::string> name, BeforeAdd* before_add = nullptr) {
         std::vector<ScalarFunctionType> functions;
         functions.push_back(std::move(function));
         std::vector<ScalarSetType> sets{set};
         std::optional<NameList> names;
         if (name) names.emplace(NameList{std::move(*name)});
-        auto ids = self().add_constraints(std::move(functions), std::move(sets), std::move(names));
+        auto ids = self().add_constraints(std::move(functions), std::move(sets), std::move(names), before_add);
         if (!ids) return std::unexpected(std::move(ids.error()));
         if (auto ok = ensure_len(ids->size(), 1, "returned constraint IDs"); !ok)
             return std::unexpected(std::move(ok.error()));

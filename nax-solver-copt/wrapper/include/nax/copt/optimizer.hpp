@@ -86,22 +86,27 @@ public:
     CoptOptimizer& operator=(const CoptOptimizer&) = delete;
     ~CoptOptimizer() = default;
 
-    // COPT_AddCols, once per batch.
+    // COPT_AddCols, once per batch; `before_add` is told just before it.
     [[nodiscard]] Result<std::vector<VarId>> add_variables(std::uint64_t n, std::optional<NameType> names,
                                                            std::optional<VarTypeList> vtypes,
                                                            std::optional<BoundsType> lbs,
-                                                           std::optional<BoundsType> ubs);
-    // COPT_AddRows, once per batch.
+                                                           std::optional<BoundsType> ubs,
+                                                           BeforeAdd* before_add = nullptr);
+    // COPT_AddRows, once per batch; `before_add` is told just before it.
     [[nodiscard]] Result<std::vector<ConstrId>> add_constraints(std::vector<ScalarFunctionType> functions,
                                                                 std::vector<ScalarSetType> sets,
-                                                                std::optional<NameList> names);
+                                                                std::optional<NameList> names,
+                                                                BeforeAdd* before_add = nullptr);
     // The same for a flat batch of linear functions, without one allocation per function.
     [[nodiscard]] Result<std::vector<ConstrId>> add_linear_constraints(LinearFunctionBatch functions,
                                                                 std::vector<ScalarSetType> sets,
-                                                                std::optional<NameList> names);
+                                                                std::optional<NameList> names,
+                                                                BeforeAdd* before_add = nullptr);
     // Rows in compressed sparse row form (see CsrRowsView), read where they are;
-    // the index of the first, the others following it. COPT_AddRows, once.
-    [[nodiscard]] Result<std::uint64_t> add_csr_constraints(const CsrRowsView& rows, std::optional<NameList> names);
+    // the index of the first, the others following it. COPT_AddRows, once;
+    // `before_add` is told just before it.
+    [[nodiscard]] Result<std::uint64_t> add_csr_constraints(const CsrRowsView& rows, std::optional<NameList> names,
+                                                            BeforeAdd* before_add = nullptr);
     // COPT_SetColObj (dense, every column), COPT_SetObjConst, COPT_SetObjSense.
     [[nodiscard]] Status set_objective(ScalarFunctionType function, ObjectiveSense sense);
 
@@ -172,7 +177,7 @@ public:
 private:
     template <class Functions>
     Result<std::vector<ConstrId>> add_rows(Functions functions, const std::vector<ScalarSetType>& sets,
-                                           std::optional<NameList> names);
+                                           std::optional<NameList> names, BeforeAdd* before_add);
     // COPT_AddRows of `n` rows (n > 0) numbered from num_constraints_, then counted.
     [[nodiscard]] Status append_rows(int n, const RowBlock& block);
 
