@@ -11,7 +11,7 @@ python3 -m venv "$root/venv"
 python -m pip install -q --config-settings=cmake.define.QUORLIX_SANITIZE=ON \
     --config-settings=install.strip=false --config-settings=build-dir="$root/wheel" ".[test]"
 
-cmake -S . -B "$root/tests" -G Ninja -DQUORLIX_TESTS=ON -DQUORLIX_FAULT_INJECTION=ON -DQUORLIX_MODULE=OFF -DQUORLIX_RUNTIME=OFF \
+cmake -S . -B "$root/tests" -G Ninja -DQUORLIX_TESTS=ON -DQUORLIX_MODULE=OFF -DQUORLIX_RUNTIME=OFF \
     -DQUORLIX_SANITIZE=ON
 cmake --build "$root/tests" --parallel
 

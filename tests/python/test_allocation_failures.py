@@ -84,6 +84,8 @@ class NativeFaults:
 
 @pytest.fixture(scope="module")
 def native_faults() -> NativeFaults:
+    if SANITIZED:
+        pytest.skip("the sanitizer's operator new cannot be replaced by the fault-injecting one")
     return NativeFaults()
 
 
@@ -141,9 +143,12 @@ def test_native_out_of_memory_changes_nothing(optional_fake, native_faults, case
 
 @pytest.mark.parametrize("name, construct", CONSTRUCTORS, ids=[name for name, _ in CONSTRUCTORS])
 @pytest.mark.parametrize("faults", ["interpreter", "native"])
-def test_constructors_out_of_memory_leave_nothing(optional_fake, native_faults, faults, name, construct):
-    module = quorlix_copt if faults == "interpreter" else native_faults.module
-    failing_at = interpreter_failing_from if faults == "interpreter" else native_faults.failing_at
+def test_constructors_out_of_memory_leave_nothing(request, optional_fake, faults, name, construct):
+    if faults == "interpreter":
+        module, failing_at = quorlix_copt, interpreter_failing_from
+    else:
+        native_faults = request.getfixturevalue("native_faults")
+        module, failing_at = native_faults.module, native_faults.failing_at
     home = str(variant_home("optional"))
     env = module.Env(dll_path=home)
     natives = live_natives(optional_fake)
