@@ -283,10 +283,10 @@ std::size_t total_row_items(PyObject* rows) {
 bool from_python(PyObject* object, BatchVariables& out) {
     if (!check_list_argument(object)) return false;
     make_room(out.ends, length_hint(object));
-    make_room(out.terms, total_row_items(object));
+    make_room(out.variables, total_row_items(object));
     return for_each_item(object, [&](PyObject* row) {
-        if (!convert_list<IndexItems>(row, AppendTerms{out.terms})) return false;
-        out.ends.push_back(out.terms.size());
+        if (!convert_list<IndexItems>(row, AppendTo<std::uint64_t>{out.variables})) return false;
+        out.ends.push_back(out.variables.size());
         return true;
     });
 }

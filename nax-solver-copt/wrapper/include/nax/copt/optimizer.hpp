@@ -99,6 +99,10 @@ public:
     [[nodiscard]] Result<std::vector<ConstrId>> add_linear_constraints(LinearFunctionBatch functions,
                                                                 std::vector<ScalarSetType> sets,
                                                                 std::optional<NameList> names);
+    // The same for a split batch, whose coefficients reach COPT without a copy.
+    [[nodiscard]] Result<std::vector<ConstrId>> add_linear_constraints(LinearFunctionArrays functions,
+                                                                std::vector<ScalarSetType> sets,
+                                                                std::optional<NameList> names);
     // Rows in compressed sparse row form (see CsrRowsView), read where they are;
     // the index of the first, the others following it. COPT_AddRows, once.
     [[nodiscard]] Result<std::uint64_t> add_csr_constraints(const CsrRowsView& rows, std::optional<NameList> names);
