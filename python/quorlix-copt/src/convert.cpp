@@ -292,28 +292,58 @@ std::size_t expected_row_items(PyObject* rows) {
     return total;
 }
 
+// Appends the items of a row that is an exact list or tuple of inert items in
+// one pass: nothing runs, so the row needs no hold and no size re-read. Any other
+// row is left to convert_list, with what was appended taken back; an item
+// refused here is the one convert_list would refuse first.
+template <class Kind, class T>
+Borrowed append_inert_row(PyObject* row, std::vector<T>& out) {
+    const bool list = Py_IS_TYPE(row, &PyList_Type);
+    if (!list && !Py_IS_TYPE(row, &PyTuple_Type)) return Borrowed::Left;
+    const Py_ssize_t size = list ? PyList_Size(row) : PyTuple_Size(row);
+    const std::size_t base = out.size();
+    make_room(out, static_cast<std::size_t>(size));
+    for (Py_ssize_t k = 0; k < size; ++k) {
+        PyObject* item = list ? PyList_GetItem(row, k) : PyTuple_GetItem(row, k);
+        if (!Kind::inert(item)) {
+            out.resize(base);
+            return Borrowed::Left;
+        }
+        typename Kind::value_type value{};
+        if (!Kind::convert(item, value)) return Borrowed::Refused;
+        out.push_back(value);
+    }
+    return Borrowed::Taken;
+}
+
+// A list of lists into one flat array and the rows' ends.
+template <class Kind, class T>
+bool convert_rows(PyObject* object, std::vector<T>& values, std::vector<std::size_t>& ends) {
+    if (!check_list_argument(object)) return false;
+    make_room(ends, length_hint(object));
+    make_room(values, expected_row_items(object));
+    return for_each_item_borrowing(
+        object,
+        [&](PyObject* row) {
+            const Borrowed borrowed = append_inert_row<Kind>(row, values);
+            if (borrowed == Borrowed::Taken) ends.push_back(values.size());
+            return borrowed;
+        },
+        [&](PyObject* row) {
+            if (!convert_list<Kind>(row, AppendTo<T>{values})) return false;
+            ends.push_back(values.size());
+            return true;
+        });
+}
+
 }  // namespace
 
 bool from_python(PyObject* object, BatchVariables& out) {
-    if (!check_list_argument(object)) return false;
-    make_room(out.ends, length_hint(object));
-    make_room(out.variables, expected_row_items(object));
-    return for_each_item(object, [&](PyObject* row) {
-        if (!convert_list<IndexItems>(row, AppendTo<std::uint64_t>{out.variables})) return false;
-        out.ends.push_back(out.variables.size());
-        return true;
-    });
+    return convert_rows<IndexItems>(object, out.variables, out.ends);
 }
 
 bool from_python(PyObject* object, RaggedDoubles& out) {
-    if (!check_list_argument(object)) return false;
-    make_room(out.ends, length_hint(object));
-    make_room(out.values, expected_row_items(object));
-    return for_each_item(object, [&](PyObject* row) {
-        if (!convert_list<FloatItems>(row, AppendTo<double>{out.values})) return false;
-        out.ends.push_back(out.values.size());
-        return true;
-    });
+    return convert_rows<FloatItems>(object, out.values, out.ends);
 }
 
 }  // namespace quorlix
