@@ -75,16 +75,32 @@ template <class TryBorrowed, class Each>
 }
 
 // The same where inert(item) names the items that each takes without running
-// any Python code: those are used borrowed.
+// any Python code: those are used borrowed. (Written out rather than through
+// for_each_item_borrowing, which the compiler does not fold as well: this is
+// the loop of every list argument.)
 template <class Inert, class Each>
 [[nodiscard]] bool for_each_item(PyObject* sequence, Inert&& inert, Each&& each) {
-    return for_each_item_borrowing(
-        sequence,
-        [&](PyObject* item) {
-            if (!inert(item)) return Borrowed::Left;
-            return each(item) ? Borrowed::Taken : Borrowed::Refused;
-        },
-        each);
+    if (PyList_CheckExact(sequence)) {
+        Py_ssize_t size = PyList_Size(sequence);
+        for (Py_ssize_t i = 0; i < size; ++i) {
+            PyObject* item = PyList_GetItem(sequence, i);
+            if (inert(item)) {
+                if (!each(item)) return false;
+                continue;
+            }
+            Ref held = Ref::borrow(item);
+            if (!each(item)) return false;
+            size = PyList_Size(sequence);
+        }
+        return true;
+    }
+    if (PyTuple_CheckExact(sequence)) {
+        const Py_ssize_t size = PyTuple_Size(sequence);
+        for (Py_ssize_t i = 0; i < size; ++i)
+            if (!each(PyTuple_GetItem(sequence, i))) return false;
+        return true;
+    }
+    return for_each_item_borrowing(sequence, [](PyObject*) { return Borrowed::Left; }, each);
 }
 
 // The same where any item may run Python code.
