@@ -288,3 +288,27 @@ def test_tuple_items_that_run_code_convert_in_order(model, fake, make, expected)
     model.add_constraint([0, 1, 2], make(lambda: ran.append(True)), 0.0, "<", 1.0)
     assert fake.calls_of("COPT_AddRows")[-1]["val"] == expected
     assert ran == [True]
+
+
+@pytest.mark.parametrize("row_type", [list, tuple])
+@pytest.mark.parametrize(
+    ("parameter", "item_type", "converted"),
+    [("fs_vars", IndexMethod, [0, 2]), ("fs_coeffs", FloatMethod, [1.0, 0.5])],
+)
+def test_batch_row_whose_item_drops_the_rows_converts_as_iteration_does(
+    model, fake, parameter, item_type, converted, row_type
+):
+    # Row 0's second item clears the list of rows, which held the row's only
+    # reference: the row is read to its end, and the rows end after it.
+    def rows(first, second):
+        values = [row_type([first, item_type(lambda: values.clear())]), row_type([second])]
+        return values
+
+    model.add_variables(3)
+    if parameter == "fs_vars":
+        ids = model.add_constraints(rows(0, 1), [[1.0, 1.0]], [0.0], ["<"], [1.0])
+        assert fake.calls_of("COPT_AddRows")[-1]["idx"] == converted
+    else:
+        ids = model.add_constraints([[0, 1]], rows(1.0, 2.0), [0.0], ["<"], [1.0])
+        assert fake.calls_of("COPT_AddRows")[-1]["val"] == converted
+    assert ids == [0]

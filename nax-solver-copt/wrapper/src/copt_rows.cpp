@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <type_traits>
 
 #include "bounds.hpp"
 #include "function_terms.hpp"
@@ -67,24 +68,62 @@ private:
     double constant_;
 };
 
-// The one builder behind both forms of a batch: `row(i)` reads function i.
+// One function of a split batch: its variables, and its coefficients where the
+// block's values already hold them.
+struct SplitRow {
+    std::span<const std::uint64_t> variables;
+    std::span<const double> coefficients;
+    double constant_term;
+    [[nodiscard]] double constant() const { return constant_term; }
+};
+
+template <class Row>
+std::size_t term_count_of(const Row& function) {
+    return function.terms().size();
+}
+inline std::size_t term_count_of(const SplitRow& function) { return function.variables.size(); }
+
+// Calls each(variable, coefficient) for the function's terms in order, stopping
+// at the first refusal.
+template <class Row, class Each>
+Status for_each_term(const Row& function, Each&& each) {
+    for (const LinearTerm& term : function.terms())
+        if (auto ok = each(term.variable, term.coefficient); !ok) return ok;
+    return {};
+}
+template <class Each>
+Status for_each_term(const SplitRow& function, Each&& each) {
+    for (std::size_t k = 0; k < function.variables.size(); ++k)
+        if (auto ok = each(function.variables[k], function.coefficients[k]); !ok) return ok;
+    return {};
+}
+
+// The one builder behind every form of a batch: `row(i)` reads function i. The
+// values are either copied from the rows into `values` (empty), or, for split
+// rows, already in `values` and only checked.
 template <class Row>
 Result<CoptRows> build_rows(std::size_t n, std::size_t total_terms, Row row, const std::vector<ScalarSetType>& sets,
-                            std::optional<NameList> names, std::uint64_t first_row, std::uint64_t num_variables) {
+                            std::optional<NameList> names, std::uint64_t first_row, std::uint64_t num_variables,
+                            std::vector<double> values = {}) {
+    constexpr bool kValuesInPlace = std::is_same_v<std::invoke_result_t<Row&, std::size_t>, SplitRow>;
     if (auto ok = ensure_len(sets.size(), n, "constraint sets"); !ok) return std::unexpected(std::move(ok.error()));
     if (names) {
         if (auto ok = ensure_len(names->size(), n, "constraint names"); !ok)
             return std::unexpected(std::move(ok.error()));
     }
 
-    std::vector<int> row_starts(n);
-    std::vector<int> row_counts(n);
+    // Reserved, not sized: every entry is written once, in order.
+    std::vector<int> row_starts;
+    std::vector<int> row_counts;
     std::vector<int> column_indices;
-    std::vector<double> values;
+    std::vector<double> lower;
+    std::vector<double> upper;
+    row_starts.reserve(n);
+    row_counts.reserve(n);
     column_indices.reserve(total_terms);
-    values.reserve(total_terms);
-    std::vector<double> lower(n);
-    std::vector<double> upper(n);
+    if constexpr (!kValuesInPlace) values.reserve(total_terms);
+    lower.reserve(n);
+    upper.reserve(n);
 
     for (std::size_t i = 0; i < n; ++i) {
         const std::uint64_t row_index = first_row + i;
@@ -93,26 +132,29 @@ Result<CoptRows> build_rows(std::size_t n, std::size_t total_terms, Row row, con
         if (!std::isfinite(constant)) return not_finite("constraint constant", constant);
         if (column_indices.size() > static_cast<std::size_t>(INT_MAX))
             return invalid_input("constraint matrix offset exceeds COPT's c_int range");
-        row_starts[i] = static_cast<int>(column_indices.size());
-        if (function.terms().size() > static_cast<std::size_t>(INT_MAX))
+        row_starts.push_back(static_cast<int>(column_indices.size()));
+        const std::size_t count = term_count_of(function);
+        if (count > static_cast<std::size_t>(INT_MAX))
             return invalid_input("constraint nonzero count exceeds COPT's c_int range");
-        row_counts[i] = static_cast<int>(function.terms().size());
-        for (const LinearTerm& term : function.terms()) {
-            if (term.variable >= num_variables) return std::unexpected<NaxError>(InvalidVariableIndex{term.variable});
-            if (!std::isfinite(term.coefficient)) return not_finite("constraint coefficient", term.coefficient);
-            if (term.variable > static_cast<std::uint64_t>(INT_MAX))
+        row_counts.push_back(static_cast<int>(count));
+        auto terms = for_each_term(function, [&](std::uint64_t variable, double coefficient) -> Status {
+            if (variable >= num_variables) return std::unexpected<NaxError>(InvalidVariableIndex{variable});
+            if (!std::isfinite(coefficient)) return not_finite("constraint coefficient", coefficient);
+            if (variable > static_cast<std::uint64_t>(INT_MAX))
                 return invalid_input("variable index exceeds COPT's c_int range");
-            column_indices.push_back(static_cast<int>(term.variable));
-            values.push_back(term.coefficient);
-        }
+            column_indices.push_back(static_cast<int>(variable));
+            if constexpr (!kValuesInPlace) values.push_back(coefficient);
+            return {};
+        });
+        if (!terms) return std::unexpected(std::move(terms.error()));
         auto bounds = set_bounds(sets[i], row_index);
         if (!bounds) return std::unexpected(std::move(bounds.error()));
         const double lo = bounds->lower - constant;
         const double up = bounds->upper - constant;
         if (std::isnan(lo) || std::isnan(up))
             return invalid_input("constraint " + std::to_string(row_index) + " produces a NaN bound");
-        lower[i] = clamp_to_copt(lo);
-        upper[i] = clamp_to_copt(up);
+        lower.push_back(clamp_to_copt(lo));
+        upper.push_back(clamp_to_copt(up));
     }
 
     auto row_names = names ? CStringArray::New(std::move(*names), "constraint name")
@@ -236,6 +278,28 @@ Result<CoptRows> build_batch_rows(const LinearFunctionBatch& functions, const st
         n, functions.terms.size(),
         [&](std::size_t i) { return BatchRow(functions.terms_of(i), functions.constants[i]); }, sets,
         std::move(names), first_row, num_variables);
+}
+
+Result<CoptRows> build_batch_rows(LinearFunctionArrays functions, const std::vector<ScalarSetType>& sets,
+                                 std::optional<NameList> names, std::uint64_t first_row,
+                                 std::uint64_t num_variables) {
+    const std::size_t n = functions.size();
+    const std::size_t entries = functions.variables.size();
+    bool consistent = functions.constants.size() == n && functions.coefficients.size() == entries;
+    for (std::size_t i = 0; consistent && i < n; ++i)
+        consistent = functions.begin_of(i) <= functions.ends[i] && functions.ends[i] <= entries;
+    if (!consistent) return invalid_input("linear function batch has inconsistent row ends or constants");
+    const std::span<const std::uint64_t> variables(functions.variables);
+    // The coefficients become the block's values; the span keeps reading them where they are.
+    const std::span<const double> coefficients(functions.coefficients);
+    return build_rows(
+        n, entries,
+        [&](std::size_t i) {
+            const std::size_t begin = functions.begin_of(i);
+            const std::size_t size = functions.ends[i] - begin;
+            return SplitRow{variables.subspan(begin, size), coefficients.subspan(begin, size), functions.constants[i]};
+        },
+        sets, std::move(names), first_row, num_variables, std::move(functions.coefficients));
 }
 
 }  // namespace nax::copt

@@ -22,6 +22,13 @@ Result<std::vector<ConstrId>> CoptOptimizer::add_linear_constraints(LinearFuncti
     return add_rows(std::move(functions), sets, std::move(names), before_add);
 }
 
+Result<std::vector<ConstrId>> CoptOptimizer::add_linear_constraints(LinearFunctionArrays functions,
+                                                             std::vector<ScalarSetType> sets,
+                                                             std::optional<NameList> names,
+                                                             BeforeAdd* before_add) {
+    return add_rows(std::move(functions), sets, std::move(names), before_add);
+}
+
 template <class Functions>
 Result<std::vector<ConstrId>> CoptOptimizer::add_rows(Functions functions,
                                                       const std::vector<ScalarSetType>& sets,
@@ -33,7 +40,9 @@ Result<std::vector<ConstrId>> CoptOptimizer::add_rows(Functions functions,
     if (n > std::numeric_limits<std::uint64_t>::max() - first) return invalid_input("constraint count overflow");
 
     auto rows = [&] {
-        if constexpr (std::is_same_v<Functions, LinearFunctionBatch>)
+        if constexpr (std::is_same_v<Functions, LinearFunctionArrays>)
+            return build_batch_rows(std::move(functions), sets, std::move(names), first, num_variables_);
+        else if constexpr (std::is_same_v<Functions, LinearFunctionBatch>)
             return build_batch_rows(functions, sets, std::move(names), first, num_variables_);
         else
             return build_copt_rows(functions, sets, std::move(names), first, num_variables_);

@@ -123,6 +123,12 @@ struct FloatItems : ItemKind<double> {
     }
 };
 
+// Characters and texts: an exact str is read without running Python code.
+template <class T>
+struct TextItems : ItemKind<T> {
+    static bool inert(PyObject* item) { return Py_IS_TYPE(item, &PyUnicode_Type); }
+};
+
 struct IndexItems : ItemKind<std::uint64_t> {
     static constexpr bool kFromBuffer = true;
     static bool inert(PyObject* item) { return Py_IS_TYPE(item, &PyLong_Type) || Py_IS_TYPE(item, &PyBool_Type); }
@@ -250,11 +256,11 @@ bool from_python(PyObject* object, std::vector<std::uint64_t>& out) {
 }
 
 bool from_python(PyObject* object, std::vector<char32_t>& out) {
-    return convert_list<ItemKind<char32_t>>(object, AppendTo<char32_t>{out});
+    return convert_list<TextItems<char32_t>>(object, AppendTo<char32_t>{out});
 }
 
 bool from_python(PyObject* object, std::vector<std::string>& out) {
-    return convert_list<ItemKind<std::string>>(object, AppendTo<std::string>{out});
+    return convert_list<TextItems<std::string>>(object, AppendTo<std::string>{out});
 }
 
 bool from_python(PyObject* object, TermVariables& out) {
@@ -263,42 +269,81 @@ bool from_python(PyObject* object, TermVariables& out) {
 
 namespace {
 
+// The size of an exact list or tuple, else 0.
+std::size_t exact_size(PyObject* row) {
+    if (Py_IS_TYPE(row, &PyList_Type)) return static_cast<std::size_t>(PyList_Size(row));
+    if (Py_IS_TYPE(row, &PyTuple_Type)) return static_cast<std::size_t>(PyTuple_Size(row));
+    return 0;
+}
+
+// Rows at least this long (judged by the first) are counted before a flat
+// buffer is sized; shorter ones cost less to grow by copies than counting them,
+// which reads every row once more.
+constexpr std::size_t kCountedRowSize = 8;
+
 // The number of items in the rows that are exact lists or tuples, to size a flat
-// buffer once instead of growing it by copies; other rows count as empty.
-std::size_t total_row_items(PyObject* rows) {
-    if (!Py_IS_TYPE(rows, &PyList_Type)) return 0;
+// buffer once instead of growing it by copies; other rows count as empty. Zero
+// (no reservation) for short rows.
+std::size_t expected_row_items(PyObject* rows) {
+    if (!Py_IS_TYPE(rows, &PyList_Type) || PyList_Size(rows) == 0) return 0;
+    if (exact_size(PyList_GetItem(rows, 0)) < kCountedRowSize) return 0;
     std::size_t total = 0;
-    for (Py_ssize_t i = 0; i < PyList_Size(rows); ++i) {
-        PyObject* row = PyList_GetItem(rows, i);
-        if (Py_IS_TYPE(row, &PyList_Type))
-            total += static_cast<std::size_t>(PyList_Size(row));
-        else if (Py_IS_TYPE(row, &PyTuple_Type))
-            total += static_cast<std::size_t>(PyTuple_Size(row));
-    }
+    for (Py_ssize_t i = 0; i < PyList_Size(rows); ++i) total += exact_size(PyList_GetItem(rows, i));
     return total;
+}
+
+// Appends the items of a row that is an exact list or tuple of inert items in
+// one pass: nothing runs, so the row needs no hold and no size re-read. Any other
+// row is left to convert_list, with what was appended taken back; an item
+// refused here is the one convert_list would refuse first.
+template <class Kind, class T>
+Borrowed append_inert_row(PyObject* row, std::vector<T>& out) {
+    const bool list = Py_IS_TYPE(row, &PyList_Type);
+    if (!list && !Py_IS_TYPE(row, &PyTuple_Type)) return Borrowed::Left;
+    const Py_ssize_t size = list ? PyList_Size(row) : PyTuple_Size(row);
+    const std::size_t base = out.size();
+    make_room(out, static_cast<std::size_t>(size));
+    for (Py_ssize_t k = 0; k < size; ++k) {
+        PyObject* item = list ? PyList_GetItem(row, k) : PyTuple_GetItem(row, k);
+        if (!Kind::inert(item)) {
+            out.resize(base);
+            return Borrowed::Left;
+        }
+        typename Kind::value_type value{};
+        if (!Kind::convert(item, value)) return Borrowed::Refused;
+        out.push_back(value);
+    }
+    return Borrowed::Taken;
+}
+
+// A list of lists into one flat array and the rows' ends.
+template <class Kind, class T>
+bool convert_rows(PyObject* object, std::vector<T>& values, std::vector<std::size_t>& ends) {
+    if (!check_list_argument(object)) return false;
+    make_room(ends, length_hint(object));
+    make_room(values, expected_row_items(object));
+    return for_each_item_borrowing(
+        object,
+        [&](PyObject* row) {
+            const Borrowed borrowed = append_inert_row<Kind>(row, values);
+            if (borrowed == Borrowed::Taken) ends.push_back(values.size());
+            return borrowed;
+        },
+        [&](PyObject* row) {
+            if (!convert_list<Kind>(row, AppendTo<T>{values})) return false;
+            ends.push_back(values.size());
+            return true;
+        });
 }
 
 }  // namespace
 
 bool from_python(PyObject* object, BatchVariables& out) {
-    if (!check_list_argument(object)) return false;
-    make_room(out.ends, length_hint(object));
-    make_room(out.terms, total_row_items(object));
-    return for_each_item(object, [&](PyObject* row) {
-        if (!convert_list<IndexItems>(row, AppendTerms{out.terms})) return false;
-        out.ends.push_back(out.terms.size());
-        return true;
-    });
+    return convert_rows<IndexItems>(object, out.variables, out.ends);
 }
 
 bool from_python(PyObject* object, RaggedDoubles& out) {
-    if (!check_list_argument(object)) return false;
-    make_room(out.ends, length_hint(object));
-    return for_each_item(object, [&](PyObject* row) {
-        if (!convert_list<FloatItems>(row, AppendTo<double>{out.values})) return false;
-        out.ends.push_back(out.values.size());
-        return true;
-    });
+    return convert_rows<FloatItems>(object, out.values, out.ends);
 }
 
 }  // namespace quorlix

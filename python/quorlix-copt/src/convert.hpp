@@ -64,11 +64,10 @@ struct TermVariables {
 };
 [[nodiscard]] bool from_python(PyObject* object, TermVariables& out);
 
-// A list of lists of indices read into the variables of one flat batch of
-// terms: row i's variables land in terms[ends[i-1], ends[i]), so a batch costs
-// no allocation per row. The coefficients are filled in later.
+// A list of lists of indices read into one flat array: row i's variables are
+// variables[ends[i-1], ends[i]), so a batch costs no allocation per row.
 struct BatchVariables {
-    std::vector<nax::LinearTerm> terms;
+    std::vector<std::uint64_t> variables;
     std::vector<std::size_t> ends;
 };
 [[nodiscard]] bool from_python(PyObject* object, BatchVariables& out);

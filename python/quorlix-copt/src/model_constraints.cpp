@@ -53,8 +53,8 @@ PyObject* add_constraint(CoptOptimizer& optimizer, TermVariables vars, std::vect
 PyObject* add_constraints(CoptOptimizer& optimizer, BatchVariables fs_vars, RaggedDoubles fs_coeffs,
                           std::vector<double> fs_consts, std::vector<char32_t> senses, std::vector<double> rhss,
                           std::optional<std::vector<std::string>> names) {
-    nax::LinearFunctionBatch functions;
-    functions.terms = std::move(fs_vars.terms);
+    nax::LinearFunctionArrays functions;
+    functions.variables = std::move(fs_vars.variables);
     functions.ends = std::move(fs_vars.ends);
     functions.constants = std::move(fs_consts);
     const std::size_t n = functions.size();
@@ -68,10 +68,10 @@ PyObject* add_constraints(CoptOptimizer& optimizer, BatchVariables fs_vars, Ragg
         const std::size_t begin = functions.begin_of(i);
         if (!ensure_py_len(fs_coeffs.row_size(i), functions.ends[i] - begin, "constraint coefficients"))
             return nullptr;
-        const double* coefficients = fs_coeffs.values.data() + fs_coeffs.row_begin(i);
-        for (std::size_t k = begin; k < functions.ends[i]; ++k) functions.terms[k].coefficient = *coefficients++;
     }
-    fs_coeffs = {};  // copied into the terms; freed before the adapter builds its rows
+    // Row by row as long as the variables: their ends are the coefficients' too.
+    functions.coefficients = std::move(fs_coeffs.values);
+    fs_coeffs = {};
     std::vector<nax::ScalarSetType> sets;
     sets.reserve(n);
     for (std::size_t i = 0; i < n; ++i) {

@@ -29,13 +29,55 @@ namespace quorlix {
 // error of asking is discarded).
 [[nodiscard]] std::size_t length_hint(PyObject* object) noexcept;
 
-// Calls each(item) for the items in iteration order, stopping at the first item
-// for which each returns false; the caller keeps the sequence alive.
+// What try_borrowed made of an item: taken, refused (with the Python error set),
+// or left to each, which may run Python code.
+enum class Borrowed { Taken, Refused, Left };
+
+// Calls try_borrowed(item), and each(item) where it leaves the item, for the
+// items in iteration order, stopping at the first refusal; the caller keeps the
+// sequence alive.
 //
-// Exact lists and tuples are read by index. Where each(item) may run Python
-// code, the item is held while it runs and a list's size is re-read after it,
-// as the list's iterator would (the code may change the list). inert(item) names
-// the items that each takes without running any: those are used borrowed.
+// Exact lists and tuples are read by index. try_borrowed runs no Python code, so
+// it uses the item borrowed. each may: for it the item is held while it runs and
+// a list's size is re-read after it, as the list's iterator would (the code may
+// change the list). Other sequences are iterated, every item going to each.
+template <class TryBorrowed, class Each>
+[[nodiscard]] bool for_each_item_borrowing(PyObject* sequence, TryBorrowed&& try_borrowed, Each&& each) {
+    if (PyList_CheckExact(sequence)) {
+        Py_ssize_t size = PyList_Size(sequence);
+        for (Py_ssize_t i = 0; i < size; ++i) {
+            PyObject* item = PyList_GetItem(sequence, i);
+            const Borrowed borrowed = try_borrowed(item);
+            if (borrowed == Borrowed::Taken) continue;
+            if (borrowed == Borrowed::Refused) return false;
+            Ref held = Ref::borrow(item);
+            if (!each(item)) return false;
+            size = PyList_Size(sequence);
+        }
+        return true;
+    }
+    if (PyTuple_CheckExact(sequence)) {
+        // A tuple cannot change and keeps its items for as long as it lives.
+        const Py_ssize_t size = PyTuple_Size(sequence);
+        for (Py_ssize_t i = 0; i < size; ++i) {
+            PyObject* item = PyTuple_GetItem(sequence, i);
+            const Borrowed borrowed = try_borrowed(item);
+            if (borrowed == Borrowed::Refused || (borrowed == Borrowed::Left && !each(item))) return false;
+        }
+        return true;
+    }
+    Ref iterator(PyObject_GetIter(sequence));
+    if (!iterator) return false;
+    while (Ref item = Ref(PyIter_Next(iterator.get()))) {
+        if (!each(item.get())) return false;
+    }
+    return !PyErr_Occurred();
+}
+
+// The same where inert(item) names the items that each takes without running
+// any Python code: those are used borrowed. (Written out rather than through
+// for_each_item_borrowing, which the compiler does not fold as well: this is
+// the loop of every list argument.)
 template <class Inert, class Each>
 [[nodiscard]] bool for_each_item(PyObject* sequence, Inert&& inert, Each&& each) {
     if (PyList_CheckExact(sequence)) {
@@ -53,18 +95,12 @@ template <class Inert, class Each>
         return true;
     }
     if (PyTuple_CheckExact(sequence)) {
-        // A tuple cannot change and keeps its items for as long as it lives.
         const Py_ssize_t size = PyTuple_Size(sequence);
         for (Py_ssize_t i = 0; i < size; ++i)
             if (!each(PyTuple_GetItem(sequence, i))) return false;
         return true;
     }
-    Ref iterator(PyObject_GetIter(sequence));
-    if (!iterator) return false;
-    while (Ref item = Ref(PyIter_Next(iterator.get()))) {
-        if (!each(item.get())) return false;
-    }
-    return !PyErr_Occurred();
+    return for_each_item_borrowing(sequence, [](PyObject*) { return Borrowed::Left; }, each);
 }
 
 // The same where any item may run Python code.

@@ -40,6 +40,17 @@ nax::LinearFunctionBatch to_batch(const std::vector<ScalarFunctionType>& functio
     return batch;
 }
 
+// The same functions as one split batch.
+nax::LinearFunctionArrays to_arrays(const std::vector<ScalarFunctionType>& functions) {
+    const nax::LinearFunctionBatch batch = to_batch(functions);
+    nax::LinearFunctionArrays arrays{{}, {}, batch.ends, batch.constants};
+    for (const nax::LinearTerm& term : batch.terms) {
+        arrays.variables.push_back(term.variable);
+        arrays.coefficients.push_back(term.coefficient);
+    }
+    return arrays;
+}
+
 void expect_same_block(const nax::copt::CoptRows& a, const nax::copt::CoptRows& b) {
     EXPECT_EQ(a.row_starts, b.row_starts);
     EXPECT_EQ(a.row_counts, b.row_counts);
@@ -78,6 +89,30 @@ TEST(BuildCoptRows, InconsistentBatchIsRefused) {
               "Invalid input: linear function batch has inconsistent row ends or constants");
     batch = {{{0, 1.0}}, {1}, {}};  // no constant for the row
     EXPECT_FALSE(build_batch_rows(batch, {AtMost{1.0}}, std::nullopt, 0, 1));
+}
+
+TEST(BuildCoptRows, SplitBatchLaysOutTheSameBlock) {
+    const std::vector<ScalarFunctionType> functions{LinearFunction{{{0, 1.0}, {2, -2.0}}, 1.0},
+                                                   LinearFunction{{}, 0.0}, nax::VariableFunction{1},
+                                                   LinearFunction{{{0, 1.0}, {0, 1.0}, {1, 0.0}}, -2.0}};
+    const std::vector<ScalarSetType> sets{AtMost{1.0}, Between{-1.0, 2.0}, AtLeast{3.0}, Equal{4.0}};
+    auto rows = build_copt_rows(functions, sets, nax::NameList{"a", "b", "c", "d"}, 5, 3);
+    ASSERT_TRUE(rows) << nax::display(rows.error());
+    auto split_rows = build_batch_rows(to_arrays(functions), sets, nax::NameList{"a", "b", "c", "d"}, 5, 3);
+    ASSERT_TRUE(split_rows) << nax::display(split_rows.error());
+    expect_same_block(*rows, *split_rows);
+}
+
+TEST(BuildCoptRows, InconsistentSplitBatchIsRefused) {
+    const std::string text = "Invalid input: linear function batch has inconsistent row ends or constants";
+    nax::LinearFunctionArrays batch{{0, 1}, {1.0}, {2}, {0.0}};  // one coefficient short
+    auto rows = build_batch_rows(batch, {AtMost{1.0}}, std::nullopt, 0, 2);
+    ASSERT_FALSE(rows);
+    EXPECT_EQ(nax::display(rows.error()), text);
+    batch = {{0}, {1.0}, {0, 2}, {0.0, 0.0}};  // second row ends past the entries
+    rows = build_batch_rows(batch, {AtMost{1.0}, AtMost{1.0}}, std::nullopt, 0, 2);
+    ASSERT_FALSE(rows);
+    EXPECT_EQ(nax::display(rows.error()), text);
 }
 
 TEST(BuildCoptRows, GivenNamesAreCopiedUnchanged) {
@@ -138,6 +173,12 @@ TEST_P(RowsFailureTest, ReportsTheFirstFailingCheck) {
 
 TEST_P(RowsFailureTest, BatchFormReportsTheSame) {
     auto rows = build_batch_rows(to_batch(GetParam().functions), GetParam().sets, GetParam().names, 4, 2);
+    ASSERT_FALSE(rows);
+    EXPECT_EQ(nax::display(rows.error()), GetParam().text);
+}
+
+TEST_P(RowsFailureTest, SplitBatchFormReportsTheSame) {
+    auto rows = build_batch_rows(to_arrays(GetParam().functions), GetParam().sets, GetParam().names, 4, 2);
     ASSERT_FALSE(rows);
     EXPECT_EQ(nax::display(rows.error()), GetParam().text);
 }

@@ -43,4 +43,18 @@ struct LinearFunctionBatch {
     }
 };
 
+// The same batch with its terms split into two parallel buffers: function i has
+// the variables and coefficients [ends[i - 1], ends[i]). This is the layout a
+// solver takes its rows in, so the coefficients can reach it without a copy, and
+// an index takes 8 bytes instead of a 16-byte term.
+struct LinearFunctionArrays {
+    std::vector<std::uint64_t> variables;
+    std::vector<double> coefficients;
+    std::vector<std::size_t> ends;
+    std::vector<double> constants;
+
+    [[nodiscard]] std::size_t size() const { return ends.size(); }
+    [[nodiscard]] std::size_t begin_of(std::size_t i) const { return i == 0 ? 0 : ends[i - 1]; }
+};
+
 }  // namespace nax

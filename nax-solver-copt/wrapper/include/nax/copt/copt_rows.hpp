@@ -82,6 +82,11 @@ private:
                                                const std::vector<ScalarSetType>& sets,
                                                std::optional<NameList> names, std::uint64_t first_row,
                                                std::uint64_t num_variables);
+// The same for a split batch, whose coefficients become the block's values.
+[[nodiscard]] Result<CoptRows> build_batch_rows(LinearFunctionArrays functions,
+                                               const std::vector<ScalarSetType>& sets,
+                                               std::optional<NameList> names, std::uint64_t first_row,
+                                               std::uint64_t num_variables);
 
 // Checks compressed rows as build_copt_rows checks functions (in row order: each
 // entry's column, then its value; then the row's bounds, which must be ordered),

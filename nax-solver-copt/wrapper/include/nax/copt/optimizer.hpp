@@ -102,6 +102,11 @@ public:
                                                                 std::vector<ScalarSetType> sets,
                                                                 std::optional<NameList> names,
                                                                 BeforeAdd* before_add = nullptr);
+    // The same for a split batch, whose coefficients reach COPT without a copy.
+    [[nodiscard]] Result<std::vector<ConstrId>> add_linear_constraints(LinearFunctionArrays functions,
+                                                                std::vector<ScalarSetType> sets,
+                                                                std::optional<NameList> names,
+                                                                BeforeAdd* before_add = nullptr);
     // Rows in compressed sparse row form (see CsrRowsView), read where they are;
     // the index of the first, the others following it. COPT_AddRows, once;
     // `before_add` is told just before it.
