@@ -56,6 +56,26 @@ Outcome<void> no_nan_bound(const Listed<double>& list, const char* kind, Side si
     return {};
 }
 
+// The listed entries' bounds after the change: the given side replaced, the
+// other kept from the current `lower` and `upper`.
+struct NewBounds {
+    std::vector<double> lower;
+    std::vector<double> upper;
+};
+
+NewBounds new_bounds(const Listed<double>& list, Side side, const std::vector<double>& lower,
+                     const std::vector<double>& upper) {
+    const std::size_t n = list.indices.size();
+    NewBounds bounds{std::vector<double>(n), std::vector<double>(n)};
+    for (std::size_t k = 0; k < n; ++k) {
+        const auto at = static_cast<std::size_t>(list.indices[k]);
+        const double given = to_highs_bound(list.values[k]);
+        bounds.lower[k] = side == Side::lower ? given : lower[at];
+        bounds.upper[k] = side == Side::upper ? given : upper[at];
+    }
+    return bounds;
+}
+
 bool is_binary(const copt_prob_s& prob, int col) {
     return !prob.binary_cols.empty() && prob.binary_cols[static_cast<std::size_t>(col)];
 }
@@ -72,22 +92,14 @@ Outcome<void> set_column_bounds(copt_prob_s& prob, Side side, int count, const i
     if (auto ok = no_nan_bound(*list, "column", side); !ok) return ok;
     if (list->indices.empty()) return {};
     const HighsLp& lp = prob.highs.getLp();
-    const std::size_t n = list->indices.size();
-    std::vector<double> lower(n);
-    std::vector<double> upper(n);
-    for (std::size_t k = 0; k < n; ++k) {
-        const int j = list->indices[k];
-        const auto at = static_cast<std::size_t>(j);
-        const double given = to_highs_bound(list->values[k]);
-        lower[k] = side == Side::lower ? given : lp.col_lower_[at];
-        upper[k] = side == Side::upper ? given : lp.col_upper_[at];
-        if (is_binary(prob, j)) {
-            lower[k] = std::max(lower[k], 0.0);
-            upper[k] = std::min(upper[k], 1.0);
-        }
+    NewBounds bounds = new_bounds(*list, side, lp.col_lower_, lp.col_upper_);
+    for (std::size_t k = 0; k < list->indices.size(); ++k) {
+        if (!is_binary(prob, list->indices[k])) continue;
+        bounds.lower[k] = std::max(bounds.lower[k], 0.0);
+        bounds.upper[k] = std::min(bounds.upper[k], 1.0);
     }
-    if (prob.highs.changeColsBounds(static_cast<HighsInt>(n), list->indices.data(), lower.data(), upper.data()) ==
-        HighsStatus::kError)
+    if (prob.highs.changeColsBounds(static_cast<HighsInt>(list->indices.size()), list->indices.data(),
+                                    bounds.lower.data(), bounds.upper.data()) == HighsStatus::kError)
         return std::unexpected(highs_refused("column bounds"));
     return {};
 }
@@ -98,17 +110,9 @@ Outcome<void> set_row_bounds(copt_prob_s& prob, Side side, int count, const int*
     if (auto ok = no_nan_bound(*list, "row", side); !ok) return ok;
     if (list->indices.empty()) return {};
     const HighsLp& lp = prob.highs.getLp();
-    const std::size_t n = list->indices.size();
-    std::vector<double> lower(n);
-    std::vector<double> upper(n);
-    for (std::size_t k = 0; k < n; ++k) {
-        const auto at = static_cast<std::size_t>(list->indices[k]);
-        const double given = to_highs_bound(list->values[k]);
-        lower[k] = side == Side::lower ? given : lp.row_lower_[at];
-        upper[k] = side == Side::upper ? given : lp.row_upper_[at];
-    }
-    if (prob.highs.changeRowsBounds(static_cast<HighsInt>(n), list->indices.data(), lower.data(), upper.data()) ==
-        HighsStatus::kError)
+    const NewBounds bounds = new_bounds(*list, side, lp.row_lower_, lp.row_upper_);
+    if (prob.highs.changeRowsBounds(static_cast<HighsInt>(list->indices.size()), list->indices.data(),
+                                    bounds.lower.data(), bounds.upper.data()) == HighsStatus::kError)
         return std::unexpected(highs_refused("row bounds"));
     return {};
 }
