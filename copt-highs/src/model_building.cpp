@@ -40,11 +40,11 @@ Outcome<void> check_names(const char* kind, int first, int count, const char* co
     return {};
 }
 
+}  // namespace
+
 Failure highs_refused(const char* what) {
     return Failure{RetCode::solver_failure, std::string("HiGHS refused the ") + what};
 }
-
-}  // namespace
 
 double to_highs_bound(double bound) {
     if (bound >= NAX_COPT_INFINITY) return kHighsInf;

@@ -13,6 +13,9 @@ namespace copt_highs {
 // COPT's infinity and everything beyond it is HiGHS's infinity; every value below it is finite.
 [[nodiscard]] double to_highs_bound(double bound);
 
+// The failure of a HiGHS call that refused checked input: "HiGHS refused the {what}".
+[[nodiscard]] Failure highs_refused(const char* what);
+
 // HiGHS's type of a COPT column type ('B' is an integer column within [0, 1]).
 [[nodiscard]] Outcome<HighsVarType> column_type(int index, char type);
 

@@ -80,10 +80,6 @@ bool is_binary(const copt_prob_s& prob, int col) {
     return !prob.binary_cols.empty() && prob.binary_cols[static_cast<std::size_t>(col)];
 }
 
-Failure highs_refused(const char* what) {
-    return Failure{RetCode::solver_failure, std::string("HiGHS refused the ") + what};
-}
-
 }  // namespace
 
 Outcome<void> set_column_bounds(copt_prob_s& prob, Side side, int count, const int* cols, const double* values) {

@@ -1,13 +1,13 @@
 #include "solve.hpp"
 
-#include "model_changes.hpp"
-#include "solve_control.hpp"
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
+
+#include "model_changes.hpp"
+#include "solve_control.hpp"
 
 namespace copt_highs {
 namespace {
