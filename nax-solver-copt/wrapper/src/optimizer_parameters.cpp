@@ -23,23 +23,23 @@ Status CoptOptimizer::set_optimizer_attr(OptimizerAttr attr, AttrValue value) {
     const std::string& name = std::get<RawAttr>(attr).name;
     if (name.find('\0') != std::string::npos)
         return invalid_input("raw COPT parameter name contains an embedded NUL byte");
-    Status done;
+    if (const double* real = std::get_if<double>(&value)) {
+        if (!std::isfinite(*real))
+            return invalid_input("raw COPT floating-point parameter must be finite, got " + format_double(*real));
+        return call("COPT_SetDblParam(Raw)", &CoptApi::COPT_SetDblParam, name.c_str(), *real);
+    }
+    int setting = 0;
     if (const bool* flag = std::get_if<bool>(&value)) {
-        done = call("COPT_SetIntParam(Raw)", &CoptApi::COPT_SetIntParam, name.c_str(), *flag ? 1 : 0);
-    } else if (const std::int64_t* integer = std::get_if<std::int64_t>(&value)) {
-        if (*integer < INT_MIN || *integer > INT_MAX)
-            return invalid_input("raw COPT integer parameter exceeds c_int range");
-        done = call("COPT_SetIntParam(Raw)", &CoptApi::COPT_SetIntParam, name.c_str(), static_cast<int>(*integer));
+        setting = *flag ? 1 : 0;
+    } else {
+        const std::int64_t integer = std::get<std::int64_t>(value);
+        if (integer < INT_MIN || integer > INT_MAX) return invalid_input("raw COPT integer parameter exceeds c_int range");
+        setting = static_cast<int>(integer);
     }
-    if (!std::holds_alternative<double>(value)) {
-        // The caller's own choice of console log: the log is not routed away from it.
-        if (done && name == "LogToConsole") log_to_console_set_ = true;
-        return done;
-    }
-    const double real = std::get<double>(value);
-    if (!std::isfinite(real))
-        return invalid_input("raw COPT floating-point parameter must be finite, got " + format_double(real));
-    return call("COPT_SetDblParam(Raw)", &CoptApi::COPT_SetDblParam, name.c_str(), real);
+    auto done = call("COPT_SetIntParam(Raw)", &CoptApi::COPT_SetIntParam, name.c_str(), setting);
+    // The caller's own choice of console log: the log is not routed away from it.
+    if (done && name == "LogToConsole") log_to_console_set_ = true;
+    return done;
 }
 
 }  // namespace nax::copt
