@@ -45,6 +45,15 @@ GOOD = """
     activities: list[float] | None = model.get_constraint_values(con_ids=None)
     activity: float | None = model.get_constraint_value(rows[1])
     status: int | float = model.get_model_attr("Status")
+    csr_rows: range = model.add_constraints_csr(np.array([0, 1]), [x], np.ones(1), [0.0], [float("inf")])
+    model.set_var_bounds(x, lb=1.0)
+    model.set_vars_bounds(ids, lbs=None, ubs=np.ones(2))
+    model.set_var_type(ids[0], "B")
+    model.set_constraint_bounds(row, None, 11.0)
+    model.set_coefficient(row, x, 3.0)
+    model.set_objective_coefficient(x, 4)
+    model.set_mip_start(ids, [0.0, 1.0])
+    model.write(pathlib.Path("plan.lp"))
 """
 
 BAD = """
