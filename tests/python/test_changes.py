@@ -104,6 +104,14 @@ CHANGES = [
         {"fn": "COPT_SetRowLower", "n": 1, "idx": [0], "val": [1.0]},
         {"fn": "COPT_SetRowUpper", "n": 1, "idx": [0], "val": [3.0]},
     ], lambda f: (rows(f)[0]["lb"], rows(f)[0]["ub"]) == (1.0, 3.0), id="ranged-row"),
+    pytest.param(lambda m: m.set_constraint_bounds(1, -INF, INF), [
+        {"fn": "COPT_SetRowLower", "n": 1, "idx": [1], "val": [-1e30]},
+        {"fn": "COPT_SetRowUpper", "n": 1, "idx": [1], "val": [1e30]},
+    ], lambda f: (rows(f)[1]["lb"], rows(f)[1]["ub"]) == (-1e30, 1e30), id="free-row"),
+    pytest.param(lambda m: m.set_var_bounds(1, 9.99e29, INF), [
+        {"fn": "COPT_SetColLower", "n": 1, "idx": [1], "val": [9.99e29]},
+        {"fn": "COPT_SetColUpper", "n": 1, "idx": [1], "val": [1e30]},
+    ], lambda f: cols(f)[1]["lb"] == 9.99e29, id="var-lower-just-below-infinity"),
     pytest.param(lambda m: m.set_constraint_bounds(1, ub=INF), [
         {"fn": "COPT_SetRowUpper", "n": 1, "idx": [1], "val": [1e30]},
     ], lambda f: (rows(f)[1]["lb"], rows(f)[1]["ub"]) == (1.0, 1e30), id="row-upper-only"),
@@ -200,6 +208,26 @@ REFUSALS = [
     (lambda m: m.set_vars_bounds([0, 1], [1.0]), RuntimeError, "Invalid input: lower bounds has length 1, expected 2"),
     (lambda m: m.set_vars_bounds([0], None, [1.0, 2.0]), RuntimeError,
      "Invalid input: upper bounds has length 2, expected 1"),
+    # a lower bound of +inf or an upper bound of -inf admits no value: refused before either side is set
+    (lambda m: m.set_var_bounds(0, INF, INF), RuntimeError,
+     "Invalid input: variable 0 has lower bound inf: a lower bound of +infinity (1e30 or more) admits no value"),
+    (lambda m: m.set_var_bounds(2, 1.0, -2e30), RuntimeError,
+     "Invalid input: variable 2 has lower bound 1 greater than upper bound -2000000000000000000000000000000"),
+    (lambda m: m.set_var_bounds(2, ub=-1e30), RuntimeError,
+     "Invalid input: variable 2 has upper bound -1000000000000000000000000000000: an upper bound of -infinity "
+     "(-1e30 or less) admits no value"),
+    (lambda m: m.set_vars_bounds([0, 1], [0.0, 1e30]), RuntimeError,
+     "Invalid input: variable 1 has lower bound 1000000000000000000000000000000: a lower bound of +infinity "
+     "(1e30 or more) admits no value"),
+    (lambda m: m.set_vars_bounds([1, 0], [-INF, -INF], [5.0, -INF]), RuntimeError,
+     "Invalid input: variable 0 has upper bound -inf: an upper bound of -infinity (-1e30 or less) admits no value"),
+    (lambda m: m.set_constraint_bounds(0, -INF, -INF), RuntimeError,
+     "Invalid input: constraint 0 has upper bound -inf: an upper bound of -infinity (-1e30 or less) admits no value"),
+    (lambda m: m.set_constraint_bounds(1, lb=INF), RuntimeError,
+     "Invalid input: constraint 1 has lower bound inf: a lower bound of +infinity (1e30 or more) admits no value"),
+    (lambda m: m.set_constraint_bounds(1, 5e30, INF), RuntimeError,
+     "Invalid input: constraint 1 has lower bound 5000000000000000000000000000000: a lower bound of +infinity "
+     "(1e30 or more) admits no value"),
     (lambda m: m.set_var_type(0, "b"), RuntimeError,
      "Invalid input: unsupported COPT variable type 'b'; expected 'C', 'B', or 'I'"),
     (lambda m: m.set_constraint_bounds(0, 2, 1), RuntimeError, "Invalid input: constraint 0 has invalid bounds [2, 1]"),
