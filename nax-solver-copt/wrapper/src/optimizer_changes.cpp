@@ -50,7 +50,8 @@ Result<std::optional<std::vector<double>>> side(std::optional<std::vector<double
 // A lower bound at or above COPT's infinity, or an upper bound at or below minus
 // it, admits no value and COPT may refuse it; it is refused here, before the
 // first call, so that a call with both sides never changes one alone.
-Status reachable(const char* kind, std::uint64_t index, std::optional<double> lower, std::optional<double> upper) {
+Status check_reachable(const char* kind, std::uint64_t index, std::optional<double> lower,
+                       std::optional<double> upper) {
     const bool lower_infinite = lower && *lower >= NAX_COPT_INFINITY;
     if (!lower_infinite && !(upper && *upper <= -NAX_COPT_INFINITY)) return {};
     std::string message = std::string(kind) + " " + std::to_string(index);
@@ -161,7 +162,7 @@ Status CoptOptimizer::set_variables_bounds(std::vector<std::uint64_t> vars, std:
         }
     }
     for (std::uint64_t i = 0; i < n; ++i)
-        if (auto ok = reachable("variable", vars[i], entry(*lower, i), entry(*upper, i)); !ok) return ok;
+        if (auto ok = check_reachable("variable", vars[i], entry(*lower, i), entry(*upper, i)); !ok) return ok;
     clamp_all(*lower);
     clamp_all(*upper);
     return set_sides("COPT_SetColLower", &CoptApi::COPT_SetColLower, "COPT_SetColUpper", &CoptApi::COPT_SetColUpper,
@@ -195,7 +196,7 @@ Status CoptOptimizer::set_constraint_bounds(std::uint64_t con, std::optional<dou
     }
     if ((lb && std::isnan(*lb)) || (ub && std::isnan(*ub)))
         return invalid_input("constraint " + std::to_string(con) + " produces a NaN bound");
-    if (auto ok = reachable("constraint", con, lb, ub); !ok) return ok;
+    if (auto ok = check_reachable("constraint", con, lb, ub); !ok) return ok;
     auto lower = one(lb);
     auto upper = one(ub);
     clamp_all(lower);

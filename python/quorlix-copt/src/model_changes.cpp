@@ -3,8 +3,8 @@
 //
 // An id past the end raises IndexError before anything else, a list of another
 // length than its ids ValueError; the adapter then checks the values, and only
-// then calls COPT. A change discards the last
-// solution; the MIP start and writing keep it.
+// then calls COPT. A change discards the last solution; the MIP start and
+// writing keep it.
 #include "errors.hpp"
 #include "id_checks.hpp"
 #include "length_checks.hpp"
