@@ -20,7 +20,8 @@ Outcome<void> check_bounds(const char* kind, int index, double lower, double upp
     if (lower > upper)
         return refuse(RetCode::invalid_argument, numbered(kind, index) + " has lower bound " + number(lower) +
                                                      " above its upper bound " + number(upper));
-    return {};
+    if (auto ok = check_lower_bound_reachable(kind, index, lower); !ok) return ok;
+    return check_upper_bound_reachable(kind, index, upper);
 }
 
 Outcome<void> check_new_count(const char* kind, int existing, int count) {
@@ -50,6 +51,18 @@ double to_highs_bound(double bound) {
     if (bound >= NAX_COPT_INFINITY) return kHighsInf;
     if (bound <= -NAX_COPT_INFINITY) return -kHighsInf;
     return bound;
+}
+
+Outcome<void> check_lower_bound_reachable(const char* kind, long long index, double lower) {
+    if (!(lower >= NAX_COPT_INFINITY)) return {};
+    return refuse(RetCode::invalid_argument, numbered(kind, index) + " has lower bound " + number(lower) +
+                                                 ": a lower bound of +infinity (1e30 or more) admits no value");
+}
+
+Outcome<void> check_upper_bound_reachable(const char* kind, long long index, double upper) {
+    if (!(upper <= -NAX_COPT_INFINITY)) return {};
+    return refuse(RetCode::invalid_argument, numbered(kind, index) + " has upper bound " + number(upper) +
+                                                 ": an upper bound of -infinity (-1e30 or less) admits no value");
 }
 
 Outcome<HighsVarType> column_type(int index, char type) {

@@ -13,6 +13,12 @@ namespace copt_highs {
 // COPT's infinity and everything beyond it is HiGHS's infinity; every value below it is finite.
 [[nodiscard]] double to_highs_bound(double bound);
 
+// A lower bound of +infinity (1e30 or more) or an upper bound of -infinity
+// admits no value, and HiGHS cannot hold it: refused, naming `kind` and `index`
+// ("column 3 has lower bound inf: ..."). NaN passes; the callers refuse it first.
+[[nodiscard]] Outcome<void> check_lower_bound_reachable(const char* kind, long long index, double lower);
+[[nodiscard]] Outcome<void> check_upper_bound_reachable(const char* kind, long long index, double upper);
+
 // The failure of a HiGHS call that refused checked input: "HiGHS refused the {what}".
 [[nodiscard]] Failure highs_refused(const char* what);
 

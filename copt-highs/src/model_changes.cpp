@@ -19,9 +19,12 @@ struct Listed {
     std::vector<Value> values;
 };
 
-// Checks the count, the arrays and the index range; `kind` names the indices ("column", "row").
-template <class Value>
-Outcome<Listed<Value>> listed(int count, const int* indices, const Value* values, const char* kind, int limit) {
+// Checks the count, the arrays, the index range and, with `check(index, value)`,
+// every value given, one that a later entry replaces included, so that a refused
+// call is refused whole; `kind` names the indices ("column", "row").
+template <class Value, class Check>
+Outcome<Listed<Value>> listed(int count, const int* indices, const Value* values, const char* kind, int limit,
+                              const Check& check) {
     if (count < 0) return refuse(RetCode::invalid_argument, "negative count " + std::to_string(count));
     Listed<Value> out;
     if (count == 0) return out;
@@ -32,6 +35,8 @@ Outcome<Listed<Value>> listed(int count, const int* indices, const Value* values
             return refuse(RetCode::invalid_argument, "entry " + std::to_string(k) + " refers to " + kind + " " +
                                                          std::to_string(indices[k]) + ", but the problem has " +
                                                          std::to_string(limit) + " " + kind + "s");
+    for (int k = 0; k < count; ++k)
+        if (auto ok = check(indices[k], values[k]); !ok) return std::unexpected(std::move(ok.error()));
     std::vector<int> order(static_cast<std::size_t>(count));
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return indices[a] < indices[b]; });
@@ -48,12 +53,20 @@ Outcome<Listed<Value>> listed(int count, const int* indices, const Value* values
     return out;
 }
 
-Outcome<void> no_nan_bound(const Listed<double>& list, const char* kind, Side side) {
-    for (std::size_t k = 0; k < list.indices.size(); ++k)
-        if (std::isnan(list.values[k]))
-            return refuse(RetCode::invalid_argument, numbered(kind, list.indices[k]) + " has a NaN " +
-                                                         (side == Side::lower ? "lower" : "upper") + " bound");
-    return {};
+// One side's new bound: not NaN, and one that some value meets.
+Outcome<void> check_bound(const char* kind, Side side, int index, double value) {
+    if (std::isnan(value))
+        return refuse(RetCode::invalid_argument,
+                      numbered(kind, index) + " has a NaN " + (side == Side::lower ? "lower" : "upper") + " bound");
+    return side == Side::lower ? check_lower_bound_reachable(kind, index, value)
+                               : check_upper_bound_reachable(kind, index, value);
+}
+
+// The bounds of one side of columns or rows, every value checked.
+Outcome<Listed<double>> listed_bounds(int count, const int* indices, const double* values, const char* kind,
+                                      int limit, Side side) {
+    return listed(count, indices, values, kind, limit,
+                  [kind, side](int index, double value) { return check_bound(kind, side, index, value); });
 }
 
 // The listed entries' bounds after the change: the given side replaced, the
@@ -83,9 +96,8 @@ bool is_binary(const copt_prob_s& prob, int col) {
 }  // namespace
 
 Outcome<void> set_column_bounds(copt_prob_s& prob, Side side, int count, const int* cols, const double* values) {
-    auto list = listed(count, cols, values, "column", prob.num_cols);
+    auto list = listed_bounds(count, cols, values, "column", prob.num_cols, side);
     if (!list) return std::unexpected(std::move(list.error()));
-    if (auto ok = no_nan_bound(*list, "column", side); !ok) return ok;
     if (list->indices.empty()) return {};
     const HighsLp& lp = prob.highs.getLp();
     NewBounds bounds = new_bounds(*list, side, lp.col_lower_, lp.col_upper_);
@@ -101,9 +113,8 @@ Outcome<void> set_column_bounds(copt_prob_s& prob, Side side, int count, const i
 }
 
 Outcome<void> set_row_bounds(copt_prob_s& prob, Side side, int count, const int* rows, const double* values) {
-    auto list = listed(count, rows, values, "row", prob.num_rows);
+    auto list = listed_bounds(count, rows, values, "row", prob.num_rows, side);
     if (!list) return std::unexpected(std::move(list.error()));
-    if (auto ok = no_nan_bound(*list, "row", side); !ok) return ok;
     if (list->indices.empty()) return {};
     const HighsLp& lp = prob.highs.getLp();
     const NewBounds bounds = new_bounds(*list, side, lp.row_lower_, lp.row_upper_);
@@ -114,7 +125,11 @@ Outcome<void> set_row_bounds(copt_prob_s& prob, Side side, int count, const int*
 }
 
 Outcome<void> set_column_types(copt_prob_s& prob, int count, const int* cols, const char* types) {
-    auto list = listed(count, cols, types, "column", prob.num_cols);
+    auto list = listed(count, cols, types, "column", prob.num_cols, [](int index, char type) -> Outcome<void> {
+        auto known = column_type(index, type);
+        if (!known) return std::unexpected(std::move(known.error()));
+        return {};
+    });
     if (!list) return std::unexpected(std::move(list.error()));
     const std::size_t n = list->indices.size();
     std::vector<HighsVarType> integrality(n);
@@ -175,12 +190,12 @@ Outcome<void> set_element(copt_prob_s& prob, int col, int row, double value) {
 }
 
 Outcome<void> add_mip_start(copt_prob_s& prob, int count, const int* cols, const double* values) {
-    auto list = listed(count, cols, values, "column", prob.num_cols);
+    auto list = listed(count, cols, values, "column", prob.num_cols, [](int index, double value) -> Outcome<void> {
+        if (std::isnan(value))
+            return refuse(RetCode::invalid_argument, "the MIP start value of " + numbered("column", index) + " is NaN");
+        return {};
+    });
     if (!list) return std::unexpected(std::move(list.error()));
-    for (std::size_t k = 0; k < list->indices.size(); ++k)
-        if (std::isnan(list->values[k]))
-            return refuse(RetCode::invalid_argument,
-                          "the MIP start value of " + numbered("column", list->indices[k]) + " is NaN");
     prob.mip_start_cols = std::move(list->indices);
     prob.mip_start_values = std::move(list->values);
     return {};

@@ -3,8 +3,10 @@
 //
 // Every argument is checked before HiGHS is touched, so a refused call leaves
 // the problem as it was. A list may name an index more than once: the last
-// value given for it wins. Bounds may cross (the solve then finds the model
-// infeasible), as HiGHS allows.
+// value given for it wins, and every value given is checked all the same.
+// Bounds may cross (the solve then finds the model infeasible), as HiGHS
+// allows; a lower bound of +infinity or an upper bound of -infinity is refused,
+// as in adding.
 #pragma once
 
 #include "problem.hpp"

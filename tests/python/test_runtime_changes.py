@@ -123,6 +123,46 @@ def test_single_sides_may_cross_and_then_the_model_is_infeasible():
     assert m.optimize() == 1 and m.get_objective_value() == pytest.approx(2.0)
 
 
+def two_rows() -> tuple[Model, tuple[int, int], tuple[int, int]]:
+    """min x + 2y, x in [1, 4], y in [0, 5], r0: x + y >= 3, r1: x - y <= 2 (optimum 3.5 at (2.5, 0.5)). Freeing
+    r0 gives 1; y with no lower bound gives 2: a side changed alone shows in the optimum."""
+    m = new_model()
+    x, y = m.add_variables(2, lbs=[1.0, 0.0], ubs=[4.0, 5.0])
+    r0 = m.add_constraint([x, y], [1.0, 1.0], 0.0, ">", 3.0)
+    r1 = m.add_constraint([x, y], [1.0, -1.0], 0.0, "<", 2.0)
+    m.set_objective([x, y], [1.0, 2.0], 0.0, -1)
+    return m, (x, y), (r0, r1)
+
+
+@pytest.mark.parametrize(
+    ("change", "message"),
+    [
+        pytest.param(lambda m, v, r: m.set_constraint_bounds(r[0], -INF, -INF),
+                     "constraint 0 has upper bound -inf", id="row-at-minus-infinity"),
+        pytest.param(lambda m, v, r: m.set_constraint_bounds(r[1], -INF, -2e30),
+                     "constraint 1 has upper bound -2000000000000000000000000000000", id="row-below-minus-infinity"),
+        pytest.param(lambda m, v, r: m.set_var_bounds(v[1], -INF, -INF), "variable 1 has upper bound -inf",
+                     id="column-at-minus-infinity"),
+        pytest.param(lambda m, v, r: m.set_vars_bounds([v[1], v[0]], [-INF, -INF], [5.0, -1e30]),
+                     "variable 0 has upper bound -1000000000000000000000000000000", id="columns-one-at-minus-infinity"),
+        pytest.param(lambda m, v, r: m.set_constraint_bounds(r[0], lb=INF), "constraint 0 has lower bound inf",
+                     id="row-lower-infinite"),
+        pytest.param(lambda m, v, r: m.set_var_bounds(v[0], lb=1e30), "variable 0 has lower bound "
+                     "1000000000000000000000000000000", id="column-lower-infinite"),
+    ],
+)
+def test_a_side_no_value_meets_is_refused_before_either_side_changes(change, message):
+    m, variables, rows = two_rows()
+    assert m.optimize() == 1 and m.get_objective_value() == pytest.approx(3.5)
+    with pytest.raises(RuntimeError, match="^Invalid input: ") as raised:
+        change(m, variables, rows)
+    assert message in str(raised.value)
+    assert m.get_objective_value() == pytest.approx(3.5)  # nothing changed, so the solution stays
+    assert m.optimize() == 1
+    assert m.get_objective_value() == pytest.approx(3.5)
+    assert m.get_var_values() == pytest.approx([2.5, 0.5])
+
+
 def test_a_binary_column_stays_within_zero_and_one_and_keeps_those_bounds_when_retyped():
     m = new_model()
     x = m.add_variable(ub=10.0)

@@ -375,6 +375,37 @@ def test_values_below_1e30_are_finite_and_1e30_is_infinite(model, build, code, o
         assert model.get_objective_value() == pytest.approx(objective, rel=1e-9)
 
 
+@pytest.mark.parametrize(
+    ("add", "message"),
+    [
+        pytest.param(lambda m: m.add_variable(lb=math.inf), "COPT error in COPT_AddCols: code 3: column 1 has lower "
+                     "bound 1000000000000000000000000000000: a lower bound of +infinity (1e30 or more) admits no value",
+                     id="column-lower"),
+        pytest.param(lambda m: m.add_variables(2, lbs=[-math.inf, -math.inf], ubs=[0.0, -5e30]),
+                     "COPT error in COPT_AddCols: code 3: column 2 has upper bound -1000000000000000000000000000000: "
+                     "an upper bound of -infinity (-1e30 or less) admits no value", id="column-upper"),
+        pytest.param(lambda m: m.add_constraint([0], [1.0], 0.0, ">", math.inf),
+                     "COPT error in COPT_AddRows: code 3: row 1 has lower bound 1000000000000000000000000000000: "
+                     "a lower bound of +infinity (1e30 or more) admits no value", id="row-at-least-infinity"),
+        pytest.param(lambda m: m.add_constraints([[0], [0]], [[1.0], [1.0]], [0.0, 0.0], ["<", "<"], [1.0, -1e31]),
+                     "COPT error in COPT_AddRows: code 3: row 2 has upper bound -1000000000000000000000000000000: "
+                     "an upper bound of -infinity (-1e30 or less) admits no value", id="row-at-most-minus-infinity"),
+        pytest.param(lambda m: m.add_constraints_csr([0, 1], [0], [1.0], [2e30], [math.inf]),
+                     "COPT error in COPT_AddRows: code 3: row 1 has lower bound 1000000000000000000000000000000: "
+                     "a lower bound of +infinity (1e30 or more) admits no value", id="csr-row-lower"),
+    ],
+)
+def test_a_side_no_value_meets_is_refused_by_the_runtime_and_adds_nothing(model, add, message):
+    maximize_x(model, ub=3.0, row_rhs=2.0)
+    assert model.optimize() == 1
+    with pytest.raises(RuntimeError) as raised:
+        add(model)
+    assert str(raised.value) == message
+    assert (model.get_model_attr("Cols"), model.get_model_attr("Rows")) == (1, 1)
+    assert model.optimize() == 1 and model.get_objective_value() == pytest.approx(2.0)
+    assert model.add_variable() == 1 and model.add_constraint([0], [1.0], 0.0, "<", 5.0) == 1
+
+
 def test_matrix_coefficients_below_1e30_are_taken_and_1e30_is_refused(model):
     x = model.add_variable()
     assert model.add_constraint([x], [1e25], 0.0, "<", 1.0) == 0

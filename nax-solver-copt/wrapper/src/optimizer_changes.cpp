@@ -1,6 +1,7 @@
 // Changes of the columns and rows already added, the MIP start, and writing
 // the model to a file. Values follow the rules of adding: NaN is refused with
-// the same texts, bounds are clamped into COPT's range.
+// the same texts, bounds are clamped into COPT's range. Beyond them, a lower
+// bound of +infinity and an upper bound of -infinity are refused.
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -44,6 +45,31 @@ Result<std::optional<std::vector<double>>> side(std::optional<std::vector<double
     auto checked = expand_bounds(BoundsType(std::move(*values)), n, label, 0.0);
     if (!checked) return std::unexpected(std::move(checked.error()));
     return std::optional<std::vector<double>>(std::move(*checked));
+}
+
+// A lower bound at or above COPT's infinity, or an upper bound at or below minus
+// it, admits no value and COPT may refuse it; it is refused here, before the
+// first call, so that a call with both sides never changes one alone.
+Status check_reachable(const char* kind, std::uint64_t index, std::optional<double> lower,
+                       std::optional<double> upper) {
+    const bool lower_infinite = lower && *lower >= NAX_COPT_INFINITY;
+    if (!lower_infinite && !(upper && *upper <= -NAX_COPT_INFINITY)) return {};
+    std::string message = std::string(kind) + " " + std::to_string(index);
+    if (lower_infinite) {
+        message += " has lower bound ";
+        append_double(message, *lower);
+        message += ": a lower bound of +infinity (1e30 or more) admits no value";
+    } else {
+        message += " has upper bound ";
+        append_double(message, *upper);
+        message += ": an upper bound of -infinity (-1e30 or less) admits no value";
+    }
+    return invalid_input(std::move(message));
+}
+
+std::optional<double> entry(const std::optional<std::vector<double>>& values, std::size_t i) {
+    if (!values) return std::nullopt;
+    return (*values)[i];
 }
 
 void clamp_all(std::optional<std::vector<double>>& values) {
@@ -135,6 +161,8 @@ Status CoptOptimizer::set_variables_bounds(std::vector<std::uint64_t> vars, std:
             return invalid_input(std::move(message));
         }
     }
+    for (std::uint64_t i = 0; i < n; ++i)
+        if (auto ok = check_reachable("variable", vars[i], entry(*lower, i), entry(*upper, i)); !ok) return ok;
     clamp_all(*lower);
     clamp_all(*upper);
     return set_sides("COPT_SetColLower", &CoptApi::COPT_SetColLower, "COPT_SetColUpper", &CoptApi::COPT_SetColUpper,
@@ -168,6 +196,7 @@ Status CoptOptimizer::set_constraint_bounds(std::uint64_t con, std::optional<dou
     }
     if ((lb && std::isnan(*lb)) || (ub && std::isnan(*ub)))
         return invalid_input("constraint " + std::to_string(con) + " produces a NaN bound");
+    if (auto ok = check_reachable("constraint", con, lb, ub); !ok) return ok;
     auto lower = one(lb);
     auto upper = one(ub);
     clamp_all(lower);

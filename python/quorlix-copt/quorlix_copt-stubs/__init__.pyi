@@ -449,15 +449,16 @@ class Model:
 
         Args:
             var_id: the variable's id.
-            lb: the new lower bound, or None to keep it.
-            ub: the new upper bound, or None to keep it. A single side may cross the
-                other (the solve then reports the model infeasible).
+            lb: the new lower bound, or None to keep it; below +inf (1e30).
+            ub: the new upper bound, or None to keep it; above -inf (-1e30). A single
+                side may cross the other (the solve then reports the model infeasible).
 
         Raises:
             IndexError: var_id is not below the number of variables.
-            RuntimeError: a NaN bound, a lower bound above the upper one (both given),
-                the library lacks COPT_SetColLower or COPT_SetColUpper, or the solver
-                refused the change.
+            RuntimeError: a NaN bound, a lower bound of +inf or an upper bound of
+                -inf, a lower bound above the upper one (both given), the library
+                lacks COPT_SetColLower or COPT_SetColUpper, or the solver refused the
+                change. Every check runs before the first call.
         """
     def set_vars_bounds(
         self,
@@ -469,14 +470,19 @@ class Model:
 
         Args:
             var_ids: the variables' ids.
-            lbs: one new lower bound per id, or None to keep them all.
-            ubs: one new upper bound per id, or None to keep them all.
+            lbs: one new lower bound per id, each below +inf (1e30), or None to keep
+                them all.
+            ubs: one new upper bound per id, each above -inf (-1e30), or None to keep
+                them all.
 
         Raises:
             IndexError: an id is not below the number of variables.
-            RuntimeError: a list of another length than var_ids, a NaN bound, a lower
-                bound above its upper one (both lists given), a missing entry point,
-                or the solver refused the change.
+            ValueError: lbs or ubs of another length than var_ids; the note names
+                the argument.
+            RuntimeError: a NaN bound, a lower bound of +inf or an upper bound of
+                -inf, a lower bound above its upper one (both lists given), a missing
+                entry point, or the solver refused the change. Every check runs
+                before the first call.
         """
     def set_var_type(self, var_id: SupportsIndex, vtype: Literal["C", "B", "I"]) -> None:
         """Change one variable's type; its bounds stay as they are.
@@ -499,14 +505,15 @@ class Model:
 
         Args:
             con_id: the constraint's id.
-            lb: the new lower bound, or None to keep it.
-            ub: the new upper bound, or None to keep it.
+            lb: the new lower bound, or None to keep it; below +inf (1e30).
+            ub: the new upper bound, or None to keep it; above -inf (-1e30).
 
         Raises:
             IndexError: con_id is not below the number of constraints.
-            RuntimeError: a NaN bound, a lower bound above the upper one (both given),
-                the library lacks COPT_SetRowLower or COPT_SetRowUpper, or the solver
-                refused the change.
+            RuntimeError: a NaN bound, a lower bound of +inf or an upper bound of
+                -inf, a lower bound above the upper one (both given), the library
+                lacks COPT_SetRowLower or COPT_SetRowUpper, or the solver refused the
+                change. Every check runs before the first call.
         """
     def set_coefficient(self, con_id: SupportsIndex, var_id: SupportsIndex, value: _Float) -> None:
         """Set one matrix entry: the variable's coefficient in the constraint (0 removes it).
@@ -543,8 +550,9 @@ class Model:
 
         Raises:
             IndexError: an id is not below the number of variables.
-            RuntimeError: values of another length than var_ids, a NaN value, the
-                library lacks COPT_AddMipStart, or the solver refused the start.
+            ValueError: values of another length than var_ids; the note names it.
+            RuntimeError: a NaN value, the library lacks COPT_AddMipStart, or the
+                solver refused the start.
         """
     def write(self, path: str | os.PathLike[str]) -> None:
         """Write the model to a file, as MPS or LP by the name's suffix.

@@ -1,11 +1,13 @@
 // Changes of what a model holds (bounds, types, right-hand sides, matrix and
 // objective coefficients), its MIP start, and writing it to a file.
 //
-// An id past the end raises IndexError before anything else; the adapter then
-// checks the values, and only then calls COPT. A change discards the last
-// solution; the MIP start and writing keep it.
+// An id past the end raises IndexError before anything else, a list of another
+// length than its ids ValueError; the adapter then checks the values, and only
+// then calls COPT. A change discards the last solution; the MIP start and
+// writing keep it.
 #include "errors.hpp"
 #include "id_checks.hpp"
+#include "length_checks.hpp"
 #include "model_type.hpp"
 
 namespace quorlix::model {
@@ -26,6 +28,9 @@ PyObject* set_var_bounds(CoptOptimizer& optimizer, Index var_id, Bound lb, Bound
 
 PyObject* set_vars_bounds(CoptOptimizer& optimizer, std::vector<std::uint64_t> var_ids, Bounds lbs, Bounds ubs) {
     if (!check_ids(var_ids, optimizer.num_variables(), kVariables)) return nullptr;
+    if ((lbs && !ensure_length(lbs->size(), var_ids.size(), "lbs")) ||
+        (ubs && !ensure_length(ubs->size(), var_ids.size(), "ubs")))
+        return nullptr;
     return done(optimizer.set_variables_bounds(std::move(var_ids), std::move(lbs), std::move(ubs)));
 }
 
@@ -53,6 +58,7 @@ PyObject* set_objective_coefficient(CoptOptimizer& optimizer, Index var_id, doub
 
 PyObject* set_mip_start(CoptOptimizer& optimizer, std::vector<std::uint64_t> var_ids, std::vector<double> values) {
     if (!check_ids(var_ids, optimizer.num_variables(), kVariables)) return nullptr;
+    if (!ensure_length(values.size(), var_ids.size(), "values")) return nullptr;
     return done(optimizer.set_mip_start(std::move(var_ids), std::move(values)));
 }
 

@@ -3,25 +3,13 @@
 #include <string>
 
 #include "errors.hpp"
+#include "length_checks.hpp"
 #include "model_type.hpp"
 #include "new_ids.hpp"
 #include "typed_array.hpp"
 
 namespace quorlix::model {
 namespace {
-
-// ValueError with the message, noted with the parameter it is about.
-bool refuse_shape(const char* parameter, const std::string& message) {
-    raise_text(PyExc_ValueError, message);
-    add_parameter_note(parameter);
-    return false;
-}
-
-bool ensure_rows_len(std::size_t actual, std::size_t rows, const char* parameter) {
-    if (actual == rows) return true;
-    return refuse_shape(parameter, std::string(parameter) + " has length " + std::to_string(actual) + ", expected " +
-                                       std::to_string(rows));
-}
 
 // indptr: from 0, never decreasing, ending at the number of entries.
 bool check_indptr(const IntArray& indptr, std::size_t entries) {
@@ -46,8 +34,8 @@ PyObject* add_constraints_csr(CoptOptimizer& optimizer, const IntArray& indptr, 
                               std::optional<std::vector<std::string>> names) {
     if (!check_indptr(indptr, indices.size())) return nullptr;
     const std::size_t n = indptr.size() - 1;
-    if (!ensure_rows_len(values.size(), indices.size(), "values") || !ensure_rows_len(lbs.size(), n, "lbs") ||
-        !ensure_rows_len(ubs.size(), n, "ubs") || (names && !ensure_rows_len(names->size(), n, "names")))
+    if (!ensure_length(values.size(), indices.size(), "values") || !ensure_length(lbs.size(), n, "lbs") ||
+        !ensure_length(ubs.size(), n, "ubs") || (names && !ensure_length(names->size(), n, "names")))
         return nullptr;
     if (indices.first_negative()) {
         // What an index list raises for the same item.

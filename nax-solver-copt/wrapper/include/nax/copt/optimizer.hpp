@@ -119,6 +119,8 @@ public:
     // COPT is called; the optional entry points need the library to provide
     // them (missing_entry_point's error otherwise, nothing changed). A change
     // COPT accepted discards the cached solution, even when a second call then fails.
+    // The bounds setters refuse a lower bound of +infinity (1e30 or more) and an
+    // upper bound of -infinity (-1e30 or less), before the first call.
     // COPT_SetColLower and COPT_SetColUpper for the sides given (absent sides kept).
     [[nodiscard]] Status set_variable_bounds(std::uint64_t var, std::optional<double> lb, std::optional<double> ub);
     // One COPT_SetColLower call and one COPT_SetColUpper call, for the lists given.

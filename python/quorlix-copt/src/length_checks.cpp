@@ -1,0 +1,21 @@
+#include "length_checks.hpp"
+
+#include "errors.hpp"
+#include "py.hpp"
+
+namespace quorlix {
+
+bool refuse_shape(const char* parameter, std::string_view message) noexcept {
+    raise_text(PyExc_ValueError, message);
+    add_parameter_note(parameter);
+    return false;
+}
+
+bool ensure_length(std::size_t actual, std::size_t expected, const char* parameter) noexcept {
+    if (actual == expected) return true;
+    PyErr_Format(PyExc_ValueError, "%s has length %zu, expected %zu", parameter, actual, expected);
+    add_parameter_note(parameter);
+    return false;
+}
+
+}  // namespace quorlix
