@@ -243,6 +243,17 @@ def test_build_refuses_a_cache_others_can_write(tmp_path, mode):
     assert list(cache.iterdir()) == []
 
 
+def test_offline_build_takes_the_local_archive_and_checks_it(tmp_path):
+    marker = tmp_path / "marker"
+    archive = hostile_sdist(tmp_path / "offline", marker)
+    run = configure(tmp_path / "build", environment(QUORLIX_CACHE_DIR=str(tmp_path / "cache"),
+                                                     QUORLIX_HIGHS_SDIST=str(archive)))
+    assert run.returncode != 0
+    assert f"{SDIST} has SHA-256 {sha256(archive)}, expected {PINNED}; refusing to build it" in flat(run)
+    assert not marker.exists()
+    assert not list((tmp_path / "cache").glob("*/src"))
+
+
 @pytest.fixture(scope="module")
 def build_name(tmp_path_factory) -> str:
     """The directory name this machine's build gives HiGHS, learnt from a configure that stops at

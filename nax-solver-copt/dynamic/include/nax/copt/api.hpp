@@ -53,7 +53,7 @@ public:
     CoptApi& operator=(const CoptApi&) = delete;
     ~CoptApi();
 
-    // The path the library was opened from.
+    // The library's path as the search checked it (what messages name).
     [[nodiscard]] const std::filesystem::path& path() const noexcept { return path_; }
 
 private:
