@@ -66,7 +66,9 @@ def hostile_sdist(directory: pathlib.Path, marker: pathlib.Path) -> pathlib.Path
 
 
 def environment(**settings: str) -> dict[str, str]:
-    env = {key: value for key, value in os.environ.items() if key != "QUORLIX_HIGHS_SDIST"}
+    """This environment with `settings`; the build's tools run as they would in an install, without
+    a local archive and without the sanitized run's preloaded runtime."""
+    env = {key: value for key, value in os.environ.items() if key not in ("QUORLIX_HIGHS_SDIST", "LD_PRELOAD")}
     env.update(settings)
     return env
 

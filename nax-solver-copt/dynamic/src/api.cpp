@@ -35,6 +35,7 @@ std::string CoptApiLoadError::display() const {
 }
 
 std::expected<std::shared_ptr<const CoptApi>, CoptApiLoadError> CoptApi::New(LibraryFile file) {
+    // Errors name the file as the search checked it; dlopen gets its absolute form.
     std::filesystem::path& path = file.path;
     // The table exists before the library is opened, so its destructor owns the
     // handle from the moment dlopen returns it.
