@@ -189,7 +189,7 @@ def test_unreadable_record_does_not_match(tmp_path):
     assert run.stdout.startswith(f"its record {tmp_path / 'contents.json'} cannot be read")
 
 
-@pytest.mark.parametrize("mode", [0o775, 0o757, 0o777, 0o1777])
+@pytest.mark.parametrize("mode", [0o775, 0o757, 0o777, 0o1777], ids=lambda mode: f"{mode:04o}")
 def test_guard_refuses_what_others_can_write(tmp_path, mode):
     directory = tmp_path / "cache"
     directory.mkdir()
@@ -233,7 +233,7 @@ def flat(run: subprocess.CompletedProcess[str]) -> str:
     return " ".join((run.stdout + run.stderr).split())
 
 
-@pytest.mark.parametrize("mode", [0o775, 0o777])
+@pytest.mark.parametrize("mode", [0o775, 0o777], ids=lambda mode: f"{mode:04o}")
 def test_build_refuses_a_cache_others_can_write(tmp_path, mode):
     cache = tmp_path / "cache"
     cache.mkdir()
