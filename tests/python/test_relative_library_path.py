@@ -12,6 +12,7 @@ import textwrap
 import pytest
 
 import quorlix_copt
+from conftest import SANITIZED
 from fakecopt import variant_home
 
 # Makes a model from the library the arguments name and prints every libcopt.so the process then maps.
@@ -38,6 +39,10 @@ def runtime_lib() -> pathlib.Path:
 def mapped_libraries(cwd: pathlib.Path, arguments: list[str], environment: dict[str, str]) -> list[str]:
     env = {key: value for key, value in os.environ.items() if key not in ("LD_LIBRARY_PATH", "COPT_HOME")}
     env.update(environment)
+    if SANITIZED:
+        # The double keeps its log in memory it never frees; unloaded as the child ends, that
+        # memory is unreachable, which LeakSanitizer would report against the child.
+        env["ASAN_OPTIONS"] = env.get("ASAN_OPTIONS", "") + ":detect_leaks=0"
     run = subprocess.run([sys.executable, "-c", _MAPPED_AFTER_LOADING, *arguments], cwd=cwd, env=env,
                          capture_output=True, text=True, timeout=60)
     assert run.returncode == 0, run.stderr
