@@ -1,10 +1,13 @@
 # HiGHS built from its source as a static library, for linking into libcopt.so.
 #
 # The source is the highspy source distribution (it carries the whole HiGHS
-# tree), fetched through pip at a pinned version and checked against its hash;
-# it is never part of our repository. The build is kept in the user's cache
-# directory, keyed by version, compiler and options, so that a re-install (or
-# a second checkout) reuses it instead of compiling HiGHS again.
+# tree), fetched through pip at a pinned version and checked against its hash
+# (highs_sdist.cmake); it is never part of our repository. The build is kept in
+# the user's cache directory, keyed by version, compiler and options, so that a
+# re-install (or a second checkout) reuses it instead of compiling HiGHS again.
+# A build is reused only while it holds exactly the files, by SHA-256, recorded
+# when it was made, and only from directories no one else can write to
+# (highs_cache.py checks both).
 #
 # Settings (environment):
 #   QUORLIX_CACHE_DIR    where the HiGHS builds are kept; default
@@ -13,6 +16,9 @@
 #                        instead of fetching one (its hash is checked all the same)
 #
 # Defines the imported target highs::highs and QUORLIX_HIGHS_SOURCE_DIR.
+
+include("${CMAKE_CURRENT_LIST_DIR}/highs_sdist.cmake")
+set(highs_cache_tool "${CMAKE_CURRENT_LIST_DIR}/highs_cache.py")
 
 set(QUORLIX_HIGHS_VERSION 1.16.1)
 set(QUORLIX_HIGHS_SHA256 09d0f85d61ca8b1caa0b7bcaa02e75a51d11aaa5ff789b9d19637a99db6c56d4)
@@ -44,41 +50,50 @@ set(highs_options
   -DHIPO=OFF
   -DZLIB=OFF
   -DFAST_BUILD=ON)
+# How a build directory is laid out (its record of contents); a checkout whose
+# code expects another layout keeps to its own directory.
+set(highs_cache_layout recorded-contents)
 string(SHA256 build_key
-  "${QUORLIX_HIGHS_SHA256};${CMAKE_CXX_COMPILER};${CMAKE_CXX_COMPILER_VERSION};${CMAKE_C_COMPILER};${highs_options}")
+  "${QUORLIX_HIGHS_SHA256};${CMAKE_CXX_COMPILER};${CMAKE_CXX_COMPILER_VERSION};${CMAKE_C_COMPILER};${highs_options};${highs_cache_layout}")
 string(SUBSTRING "${build_key}" 0 16 build_key)
 set(highs_root "${cache_root}/highs-${QUORLIX_HIGHS_VERSION}-${build_key}")
 set(highs_prefix "${highs_root}/install")
-set(highs_stamp "${highs_root}/complete")
+# The SHA-256 of every file below install and src, written last by a build.
+set(highs_record "${highs_root}/contents.json")
+set(highs_recorded_trees install src)
 set(QUORLIX_HIGHS_SOURCE_DIR "${highs_root}/src/highspy-${QUORLIX_HIGHS_VERSION}")
 
-function(quorlix_highs_run what)
-  execute_process(COMMAND ${ARGN} RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE out)
-  if(NOT code EQUAL 0)
-    message(FATAL_ERROR "HiGHS ${QUORLIX_HIGHS_VERSION}: ${what} failed (${code}):\n${out}")
+# quorlix_highs_check(<reason variable> <highs_cache.py arguments>...): empty
+# when the check holds, else why not.
+function(quorlix_highs_check reason_variable)
+  execute_process(COMMAND ${Python_EXECUTABLE} "${highs_cache_tool}" ${ARGN}
+    RESULT_VARIABLE code OUTPUT_VARIABLE reason ERROR_VARIABLE reason OUTPUT_STRIP_TRAILING_WHITESPACE)
+  if(code EQUAL 0)
+    set(reason "")
+  elseif(reason STREQUAL "")
+    set(reason "highs_cache.py ${ARGV1} ended with ${code}")
+  endif()
+  set(${reason_variable} "${reason}" PARENT_SCOPE)
+endfunction()
+
+# Whoever can write to the cache could hand us their own HiGHS to link in.
+function(quorlix_highs_refuse_unless_private)
+  quorlix_highs_check(refusal guard ${ARGN})
+  if(refusal)
+    message(FATAL_ERROR "HiGHS ${QUORLIX_HIGHS_VERSION}: refusing the build cache ${cache_root}: ${refusal}. "
+                        "Make it writable by you alone (chmod go-w), or set QUORLIX_CACHE_DIR to a "
+                        "directory that is")
   endif()
 endfunction()
 
-function(quorlix_highs_fetch_sdist destination)
-  set(download_dir "${highs_root}/download")
-  file(REMOVE_RECURSE "${download_dir}")
-  if(DEFINED ENV{QUORLIX_HIGHS_SDIST} AND NOT "$ENV{QUORLIX_HIGHS_SDIST}" STREQUAL "")
-    file(COPY_FILE "$ENV{QUORLIX_HIGHS_SDIST}" "${download_dir}/${sdist_name}")
-  else()
-    message(STATUS "HiGHS ${QUORLIX_HIGHS_VERSION}: fetching its source with pip")
-    # Only highspy from source; its metadata is read without a build
-    # environment of its own, which would compile its build tools from source.
-    quorlix_highs_run("fetching ${sdist_name} (set QUORLIX_HIGHS_SDIST to a copy on disk to build offline)"
-      ${Python_EXECUTABLE} -m pip download --quiet --no-deps --no-binary highspy --no-build-isolation
-      "highspy==${QUORLIX_HIGHS_VERSION}" --dest "${download_dir}")
+# A directory made here is writable by its owner only, whatever the umask.
+function(quorlix_highs_private_directory directory)
+  if(NOT EXISTS "${directory}")
+    file(MAKE_DIRECTORY "${directory}")
+    file(CHMOD "${directory}" DIRECTORY_PERMISSIONS
+      OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
   endif()
-  file(SHA256 "${download_dir}/${sdist_name}" actual)
-  if(NOT actual STREQUAL QUORLIX_HIGHS_SHA256)
-    message(FATAL_ERROR "HiGHS ${QUORLIX_HIGHS_VERSION}: ${sdist_name} has SHA-256 ${actual}, "
-                        "expected ${QUORLIX_HIGHS_SHA256}; refusing to build it")
-  endif()
-  file(RENAME "${download_dir}/${sdist_name}" "${destination}")
-  file(REMOVE_RECURSE "${download_dir}")
+  quorlix_highs_refuse_unless_private("${directory}")
 endfunction()
 
 function(quorlix_highs_build)
@@ -93,6 +108,7 @@ function(quorlix_highs_build)
     quorlix_highs_fetch_sdist("${sdist}")
   endif()
 
+  file(REMOVE "${highs_record}")
   file(REMOVE_RECURSE "${highs_root}/src" "${highs_root}/build" "${highs_prefix}")
   file(ARCHIVE_EXTRACT INPUT "${sdist}" DESTINATION "${highs_root}/src")
   # The Python source distribution leaves out HiGHS's command-line program and
@@ -116,20 +132,39 @@ function(quorlix_highs_build)
   quorlix_highs_run("building" ${CMAKE_COMMAND} --build "${highs_root}/build" --parallel)
   quorlix_highs_run("installing" ${CMAKE_COMMAND} --install "${highs_root}/build")
   file(REMOVE_RECURSE "${highs_root}/build")
-  file(WRITE "${highs_stamp}" "${QUORLIX_HIGHS_VERSION}\n")
+  quorlix_highs_check(failure record "${highs_root}" "${highs_record}" ${highs_recorded_trees})
+  if(failure)
+    message(FATAL_ERROR "HiGHS ${QUORLIX_HIGHS_VERSION}: cannot record the build in ${highs_root}: ${failure}")
+  endif()
 endfunction()
 
-file(MAKE_DIRECTORY "${highs_root}")
-# Two installs at once build HiGHS once: the second waits for the first.
-file(LOCK "${highs_root}/lock" GUARD FILE TIMEOUT 7200 RESULT_VARIABLE lock_result)
-if(NOT lock_result EQUAL 0)
-  message(FATAL_ERROR "HiGHS ${QUORLIX_HIGHS_VERSION}: could not lock ${highs_root}/lock: ${lock_result}")
+quorlix_highs_private_directory("${cache_root}")
+quorlix_highs_private_directory("${highs_root}")
+set(highs_lock "${highs_root}/lock")
+if(NOT EXISTS "${highs_lock}")
+  file(TOUCH "${highs_lock}")
+  file(CHMOD "${highs_lock}" PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 endif()
-if(NOT EXISTS "${highs_stamp}" OR NOT EXISTS "${QUORLIX_HIGHS_SOURCE_DIR}/LICENSE.txt")
+# Two installs at once build HiGHS once: the second waits for the first.
+file(LOCK "${highs_lock}" GUARD FILE TIMEOUT 7200 RESULT_VARIABLE lock_result)
+if(NOT lock_result EQUAL 0)
+  message(FATAL_ERROR "HiGHS ${QUORLIX_HIGHS_VERSION}: could not lock ${highs_lock}: ${lock_result}")
+endif()
+if(NOT EXISTS "${highs_record}")
   quorlix_highs_build()
 else()
-  message(STATUS "HiGHS ${QUORLIX_HIGHS_VERSION}: using the build in ${highs_root}")
+  set(reused ${highs_recorded_trees})
+  list(TRANSFORM reused PREPEND "${highs_root}/")
+  quorlix_highs_refuse_unless_private(--tree "${highs_record}" ${reused})
+  quorlix_highs_check(mismatch verify "${highs_root}" "${highs_record}" ${highs_recorded_trees})
+  if(mismatch)
+    message(WARNING "HiGHS ${QUORLIX_HIGHS_VERSION}: the build in ${highs_root} differs from what was "
+                    "recorded when it was made (${mismatch}); building it again")
+    quorlix_highs_build()
+  else()
+    message(STATUS "HiGHS ${QUORLIX_HIGHS_VERSION}: using the build in ${highs_root}")
+  endif()
 endif()
-file(LOCK "${highs_root}/lock" RELEASE)
+file(LOCK "${highs_lock}" RELEASE)
 
 find_package(highs ${QUORLIX_HIGHS_VERSION} EXACT CONFIG REQUIRED PATHS "${highs_prefix}" NO_DEFAULT_PATH)

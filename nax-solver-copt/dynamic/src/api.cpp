@@ -34,14 +34,16 @@ std::string CoptApiLoadError::display() const {
     return text;
 }
 
-std::expected<std::shared_ptr<const CoptApi>, CoptApiLoadError> CoptApi::New(std::filesystem::path path) {
+std::expected<std::shared_ptr<const CoptApi>, CoptApiLoadError> CoptApi::New(LibraryFile file) {
+    // Errors name the file as the search checked it; dlopen gets its absolute form.
+    std::filesystem::path& path = file.path;
     // The table exists before the library is opened, so its destructor owns the
     // handle from the moment dlopen returns it.
     std::shared_ptr<CoptApi> api(new CoptApi());
     // dlopen would stop at a zero byte and open another file than the one named.
-    if (path.native().find('\0') != std::string::npos)
+    if (file.absolute.native().find('\0') != std::string::npos)
         return std::unexpected(CoptApiLoadError{std::move(path), std::nullopt, LoaderError::DlopenFailed, {}});
-    api->library_ = dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL);
+    api->library_ = dlopen(file.absolute.c_str(), RTLD_LAZY | RTLD_LOCAL);
     if (api->library_ == nullptr) {
         const char* description = dlerror();
         const LoaderError source = description != nullptr ? LoaderError::DlopenFailed : LoaderError::DlopenFailedSilently;

@@ -74,7 +74,7 @@ std::filesystem::path library_candidate(const std::filesystem::path& path) {
     return path / "lib" / kLibraryFileName;
 }
 
-std::expected<std::filesystem::path, CoptLibraryNotFound> resolve_library(
+std::expected<LibraryFile, CoptLibraryNotFound> resolve_library(
     const std::optional<std::filesystem::path>& explicit_path) {
     std::vector<std::filesystem::path> candidates;
     if (explicit_path) {
@@ -83,8 +83,14 @@ std::expected<std::filesystem::path, CoptLibraryNotFound> resolve_library(
         if (const char* home = std::getenv(kHomeVariable)) candidates.push_back(library_candidate(home));
         candidates.push_back(library_candidate(kDefaultHome));
     }
-    for (const auto& candidate : candidates)
-        if (names_regular_file(candidate) && names_library_file(candidate)) return candidate;
+    for (const auto& candidate : candidates) {
+        if (!names_library_file(candidate)) continue;
+        // Without a working directory a relative candidate names no file.
+        std::error_code no_working_directory;
+        std::filesystem::path absolute = std::filesystem::absolute(candidate, no_working_directory);
+        if (!no_working_directory && names_regular_file(absolute))
+            return LibraryFile{candidate, std::move(absolute)};
+    }
     return std::unexpected(CoptLibraryNotFound{std::move(candidates)});
 }
 

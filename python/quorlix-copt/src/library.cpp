@@ -18,13 +18,13 @@ constexpr const char* kNotFoundHint =
 std::shared_ptr<const nax::copt::CoptApi> load_api(const std::optional<std::string>& dll_path) {
     std::optional<std::filesystem::path> explicit_path;
     if (dll_path) explicit_path.emplace(*dll_path);
-    auto path = nax::copt::resolve_library(explicit_path);
-    if (!path) {
-        raise_text(PyExc_RuntimeError, path.error().display());
+    auto file = nax::copt::resolve_library(explicit_path);
+    if (!file) {
+        raise_text(PyExc_RuntimeError, file.error().display());
         add_note(kNotFoundHint);
         return nullptr;
     }
-    auto api = nax::copt::CoptApi::New(std::move(*path));
+    auto api = nax::copt::CoptApi::New(std::move(*file));
     if (!api) {
         raise_text(PyExc_RuntimeError, "failed to load COPT library: " + api.error().display());
         // The loader's own reason (a wrong architecture, a missing dependency, ...).

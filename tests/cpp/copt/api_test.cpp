@@ -7,16 +7,18 @@
 #include "dlclose_spy.hpp"
 #include "fakecopt.hpp"
 #include "nax/copt/api.hpp"
+#include "nax/copt/loader.hpp"
 
 namespace fs = std::filesystem;
 using nax::copt::CoptApi;
 using nax::copt::LoaderError;
 using test_support::fake_library;
+using test_support::library_file;
 
 namespace {
 
 TEST(CoptApiNew, ResolvesEveryEntryPoint) {
-    auto api = CoptApi::New(fake_library("ok"));
+    auto api = CoptApi::New(library_file(fake_library("ok")));
     ASSERT_TRUE(api) << api.error().display();
 #define EXPECT_RESOLVED(name) EXPECT_NE((*api)->name, nullptr) << #name;
     NAX_COPT_ENTRY_POINTS(EXPECT_RESOLVED)
@@ -24,14 +26,14 @@ TEST(CoptApiNew, ResolvesEveryEntryPoint) {
 }
 
 TEST(CoptApiNew, LeavesOptionalEntryPointsNullUnlessTheLibraryExportsThem) {
-    auto plain = CoptApi::New(fake_library("ok"));
+    auto plain = CoptApi::New(library_file(fake_library("ok")));
     ASSERT_TRUE(plain) << plain.error().display();
     EXPECT_EQ((*plain)->path(), fake_library("ok"));
 #define EXPECT_ABSENT(name) EXPECT_EQ((*plain)->name, nullptr) << #name;
     NAX_COPT_OPTIONAL_ENTRY_POINTS(EXPECT_ABSENT)
 #undef EXPECT_ABSENT
 
-    auto optional = CoptApi::New(fake_library("optional"));
+    auto optional = CoptApi::New(library_file(fake_library("optional")));
     ASSERT_TRUE(optional) << optional.error().display();
 #define EXPECT_PRESENT(name) EXPECT_NE((*optional)->name, nullptr) << #name;
     NAX_COPT_OPTIONAL_ENTRY_POINTS(EXPECT_PRESENT)
@@ -40,7 +42,7 @@ TEST(CoptApiNew, LeavesOptionalEntryPointsNullUnlessTheLibraryExportsThem) {
 }
 
 TEST(CoptApiNew, ClosesTheLibraryWithTheLastHandle) {
-    auto api = CoptApi::New(fake_library("ok"));
+    auto api = CoptApi::New(library_file(fake_library("ok")));
     ASSERT_TRUE(api) << api.error().display();
     const std::size_t before = test_support::dlclose_calls();
     std::shared_ptr<const CoptApi> second = *api;
@@ -63,7 +65,7 @@ TEST_P(CoptApiLoadFailure, ReportsTheFirstFailureAndClosesTheLibrary) {
     const fs::path path = fake_library(GetParam().variant);
     ASSERT_TRUE(fs::is_regular_file(path)) << path;
     const std::size_t closes_before = test_support::dlclose_calls();
-    auto api = CoptApi::New(path);
+    auto api = CoptApi::New(library_file(path));
     ASSERT_FALSE(api);
     EXPECT_EQ(api.error().path, path);
     auto with_path = [&](std::string text) {
@@ -101,15 +103,46 @@ INSTANTIATE_TEST_SUITE_P(
                         "{path}: file too short"}));
 
 TEST(CoptApiNew, MissingFileFailsToOpen) {
-    auto api = CoptApi::New("/nonexistent/lib/libcopt.so");
+    auto api = CoptApi::New(library_file("/nonexistent/lib/libcopt.so"));
     ASSERT_FALSE(api);
     EXPECT_EQ(api.error().display(), "failed to open COPT library /nonexistent/lib/libcopt.so: dlopen failed");
+}
+
+// A bare file name is checked in the working directory; dlopen alone would
+// search the library path for it instead. The file is opened as checked, even
+// after the working directory has changed.
+class CoptApiNewRelative : public ::testing::Test {
+protected:
+    static nax::copt::LibraryFile resolved_in(const fs::path& directory, const fs::path& relative) {
+        const fs::path previous = fs::current_path();
+        fs::current_path(directory);
+        auto found = nax::copt::resolve_library(relative);
+        fs::current_path(previous);
+        EXPECT_TRUE(found) << found.error().display();
+        return found ? *found : nax::copt::LibraryFile{};
+    }
+};
+
+TEST_F(CoptApiNewRelative, OpensTheFileThatWasChecked) {
+    const fs::path library = fake_library("ok");
+    auto api = CoptApi::New(resolved_in(library.parent_path(), "libcopt.so"));
+    ASSERT_TRUE(api) << api.error().display() << ": " << api.error().loader_message;
+    EXPECT_EQ((*api)->path(), "libcopt.so");
+}
+
+TEST_F(CoptApiNewRelative, MessagesNameThePathAsChecked) {
+    const fs::path home = fs::canonical(fake_library("unloadable").parent_path().parent_path());
+    auto api = CoptApi::New(resolved_in(home, "lib/libcopt.so"));
+    ASSERT_FALSE(api);
+    EXPECT_EQ(api.error().display(), "failed to open COPT library lib/libcopt.so: dlopen failed");
+    // The loader's own description names the file it was handed.
+    EXPECT_EQ(api.error().loader_message, (home / "lib/libcopt.so").string() + ": file too short");
 }
 
 TEST(CoptApiNew, ZeroByteInThePathIsNotOpened) {
     // Opened up to the zero byte, this would load the test double.
     const std::string path = std::string(FAKECOPT_ROOT) + "/ok/lib/libcopt.so" + std::string("\0x", 2);
-    auto api = CoptApi::New(path);
+    auto api = CoptApi::New(library_file(path));
     ASSERT_FALSE(api);
     EXPECT_FALSE(api.error().symbol);
     EXPECT_EQ(api.error().source, LoaderError::DlopenFailed);

@@ -91,14 +91,14 @@ TEST_F(ResolveLibraryTest, ExplicitDirectoryUsesItsLibSubdirectory) {
     ScopedHome home("/nonexistent");
     auto found = resolve_library(root / "home");
     ASSERT_TRUE(found) << found.error().display();
-    EXPECT_EQ(*found, file);
+    EXPECT_EQ(found->path, file);
 }
 
 TEST_F(ResolveLibraryTest, ExplicitFileInAnyLetterCaseIsTheOnlyCandidate) {
     const fs::path file = touch("LibCOPT.SO");
     auto found = resolve_library(file);
     ASSERT_TRUE(found) << found.error().display();
-    EXPECT_EQ(*found, file);
+    EXPECT_EQ(found->path, file);
 }
 
 TEST_F(ResolveLibraryTest, ExplicitPathIsTheOnlyCandidateWhenMissing) {
@@ -123,7 +123,7 @@ TEST_F(ResolveLibraryTest, ZeroByteInThePathNamesNoFile) {
     for (const std::string& tail : {std::string("\0", 1), std::string("\0garbage", 8)}) {
         const fs::path explicit_path = file.string() + tail;
         auto found = resolve_library(explicit_path);
-        ASSERT_FALSE(found) << "found " << found->string();
+        ASSERT_FALSE(found) << "found " << found->path;
         ASSERT_EQ(found.error().candidates.size(), 1u);
         EXPECT_EQ(found.error().candidates[0], nax::copt::library_candidate(explicit_path));
     }
@@ -135,7 +135,7 @@ TEST_F(ResolveLibraryTest, FollowsSymbolicLinks) {
     fs::create_symlink(target, root / "linked" / "lib" / "libcopt.so");
     auto found = resolve_library(root / "linked");
     ASSERT_TRUE(found) << found.error().display();
-    EXPECT_EQ(*found, root / "linked" / "lib" / "libcopt.so");
+    EXPECT_EQ(found->path, root / "linked" / "lib" / "libcopt.so");
 }
 
 TEST_F(ResolveLibraryTest, WithoutHomeOnlyTheDefaultIsChecked) {
@@ -151,7 +151,7 @@ TEST_F(ResolveLibraryTest, HomeDirectoryComesBeforeTheDefault) {
     ScopedHome home((root / "home").c_str());
     auto found = resolve_library(std::nullopt);
     ASSERT_TRUE(found) << found.error().display();
-    EXPECT_EQ(*found, file);
+    EXPECT_EQ(found->path, file);
 }
 
 TEST_F(ResolveLibraryTest, HomeMayNameTheLibraryFile) {
@@ -159,7 +159,7 @@ TEST_F(ResolveLibraryTest, HomeMayNameTheLibraryFile) {
     ScopedHome home(file.c_str());
     auto found = resolve_library(std::nullopt);
     ASSERT_TRUE(found) << found.error().display();
-    EXPECT_EQ(*found, file);
+    EXPECT_EQ(found->path, file);
 }
 
 TEST_F(ResolveLibraryTest, MissingHomeListsBothCandidates) {
@@ -178,7 +178,30 @@ TEST_F(ResolveLibraryTest, EmptyHomeIsARelativeCandidate) {
     auto found = resolve_library(std::nullopt);
     fs::current_path(previous);
     ASSERT_TRUE(found) << found.error().display();
-    EXPECT_EQ(found->native(), "lib/libcopt.so");
+    EXPECT_EQ(found->path.native(), "lib/libcopt.so");
+    EXPECT_EQ(found->absolute, fs::canonical(root) / "lib/libcopt.so");
+}
+
+TEST_F(ResolveLibraryTest, BareFileNameIsTakenFromTheWorkingDirectory) {
+    touch("libcopt.so");
+    const fs::path previous = fs::current_path();
+    fs::current_path(root);
+    auto found = resolve_library(fs::path("libcopt.so"));
+    fs::current_path(previous);
+    ASSERT_TRUE(found) << found.error().display();
+    EXPECT_EQ(found->path.native(), "libcopt.so");
+    EXPECT_EQ(found->absolute, fs::canonical(root) / "libcopt.so");
+}
+
+TEST_F(ResolveLibraryTest, RelativeCandidateNamesNoFileWithoutAWorkingDirectory) {
+    const fs::path previous = fs::current_path();
+    fs::create_directories(root / "gone");
+    fs::current_path(root / "gone");
+    fs::remove(root / "gone");
+    auto found = resolve_library(fs::path("libcopt.so"));
+    fs::current_path(previous);
+    ASSERT_FALSE(found) << "found " << found->absolute;
+    EXPECT_EQ(found.error().display(), not_found("libcopt.so"));
 }
 
 TEST_F(ResolveLibraryTest, EmptyHomeMissingListsRelativeCandidateFirst) {

@@ -25,6 +25,9 @@ inline std::filesystem::path fake_library(const char* variant) {
     return std::filesystem::path(FAKECOPT_ROOT) / variant / "lib" / "libcopt.so";
 }
 
+// A library file as a search hands it on; an absolute path is its own absolute form.
+inline nax::copt::LibraryFile library_file(const std::filesystem::path& absolute) { return {absolute, absolute}; }
+
 // The control functions of the "ok" variant. The library stays open for the
 // whole test run, so its state survives every CoptApi made from it.
 struct FakeCopt {
@@ -101,7 +104,7 @@ class FakeCoptTest : public ::testing::Test {
 protected:
     void SetUp() override {
         fake().reset();
-        auto loaded = nax::copt::CoptApi::New(fake_library("ok"));
+        auto loaded = nax::copt::CoptApi::New(library_file(fake_library("ok")));
         ASSERT_TRUE(loaded) << loaded.error().display();
         api = std::move(*loaded);
     }

@@ -2,7 +2,7 @@
 // shared read-only by every environment and optimizer made from it. The library
 // is closed when the last shared handle goes.
 //
-//   auto api = nax::copt::CoptApi::New(path);
+//   auto api = nax::copt::CoptApi::New(file);  // a LibraryFile from resolve_library
 //   if (!api) return api.error().display();
 //   std::shared_ptr<const CoptApi> table = std::move(*api);
 //   table->COPT_CreateEnv(&env);
@@ -15,6 +15,7 @@
 #include <string>
 
 #include "nax/copt/entry_points.h"
+#include "nax/copt/loader.hpp"
 
 namespace nax::copt {
 
@@ -42,17 +43,17 @@ public:
     NAX_COPT_OPTIONAL_ENTRY_POINTS(NAX_COPT_FIELD)
 #undef NAX_COPT_FIELD
 
-    // dlopen(RTLD_LAZY | RTLD_LOCAL), then every entry point in table order; a
-    // name that resolves to a null address counts as a failed lookup. The
-    // optional entry points follow; a missing one is left null.
-    [[nodiscard]] static std::expected<std::shared_ptr<const CoptApi>, CoptApiLoadError> New(
-        std::filesystem::path path);
+    // dlopen(RTLD_LAZY | RTLD_LOCAL) of the file's absolute path, then every
+    // entry point in table order; a name that resolves to a null address counts
+    // as a failed lookup. The optional entry points follow; a missing one is
+    // left null. Errors and path() name the file by its path.
+    [[nodiscard]] static std::expected<std::shared_ptr<const CoptApi>, CoptApiLoadError> New(LibraryFile file);
 
     CoptApi(const CoptApi&) = delete;
     CoptApi& operator=(const CoptApi&) = delete;
     ~CoptApi();
 
-    // The path the library was opened from.
+    // The library's path as the search checked it (what messages name).
     [[nodiscard]] const std::filesystem::path& path() const noexcept { return path_; }
 
 private:

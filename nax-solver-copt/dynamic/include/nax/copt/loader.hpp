@@ -3,8 +3,9 @@
 // component is the library's file name (any letter case), else as a directory
 // whose "lib" subdirectory holds the library.
 //
-//   auto path = nax::copt::resolve_library(std::nullopt);
-//   if (!path) throw_runtime_error(path.error().display());
+//   auto file = nax::copt::resolve_library(std::nullopt);
+//   if (!file) throw_runtime_error(file.error().display());
+//   auto api = nax::copt::CoptApi::New(std::move(*file));
 #pragma once
 
 #include <expected>
@@ -23,6 +24,16 @@ inline constexpr const char* kLibraryFileName = "libcopt.so";
 inline constexpr const char* kDefaultHome = "/opt/copt80";
 inline constexpr const char* kHomeVariable = "COPT_HOME";
 
+// The library file a search settled on. Messages name it by `path`, the
+// candidate as examined; the loader opens `absolute`, the file that candidate
+// named when it was examined (a relative one taken against the working
+// directory of that moment), since dlopen would search the library path for a
+// bare file name and map another file than the one checked.
+struct LibraryFile {
+    std::filesystem::path path;
+    std::filesystem::path absolute;
+};
+
 struct CoptLibraryNotFound {
     std::vector<std::filesystem::path> candidates;  // in the order examined
     [[nodiscard]] std::string display() const;
@@ -33,7 +44,7 @@ struct CoptLibraryNotFound {
 
 [[nodiscard]] std::filesystem::path library_candidate(const std::filesystem::path& path);
 
-[[nodiscard]] std::expected<std::filesystem::path, CoptLibraryNotFound> resolve_library(
+[[nodiscard]] std::expected<LibraryFile, CoptLibraryNotFound> resolve_library(
     const std::optional<std::filesystem::path>& explicit_path);
 
 }  // namespace nax::copt

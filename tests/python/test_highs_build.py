@@ -1,0 +1,332 @@
+"""How the runtime's build gets HiGHS: the source archive checked against its pin before anything
+from it runs (a local copy or through pip), and the cached build reused only when it is what was
+recorded and no one else can write to it."""
+
+from __future__ import annotations
+
+import hashlib
+import io
+import os
+import pathlib
+import shutil
+import stat
+import subprocess
+import sys
+import tarfile
+
+import pytest
+
+REPO = pathlib.Path(__file__).resolve().parents[2]
+CACHE_TOOL = REPO / "copt-highs" / "cmake" / "highs_cache.py"
+FETCH_DRIVER = REPO / "tests" / "highs_build" / "fetch_sdist.cmake"
+CONSUMER = REPO / "tests" / "highs_build" / "consumer"
+VERSION = "1.16.1"
+SDIST = f"highspy-{VERSION}.tar.gz"
+PINNED = "09d0f85d61ca8b1caa0b7bcaa02e75a51d11aaa5ff789b9d19637a99db6c56d4"
+
+_BACKEND = '''
+import pathlib
+
+pathlib.Path({marker!r}).write_text("the archive's code ran")
+
+
+def prepare_metadata_for_build_wheel(metadata_directory, config_settings=None):
+    info = pathlib.Path(metadata_directory) / "highspy-{version}.dist-info"
+    info.mkdir()
+    (info / "METADATA").write_text("Metadata-Version: 2.1\\nName: highspy\\nVersion: {version}\\n")
+    return info.name
+
+
+def build_wheel(wheel_directory, config_settings=None, metadata_directory=None):
+    raise RuntimeError("never built here")
+'''
+
+
+def sha256(path: pathlib.Path) -> str:
+    return hashlib.sha256(path.read_bytes()).hexdigest()
+
+
+def hostile_sdist(directory: pathlib.Path, marker: pathlib.Path) -> pathlib.Path:
+    """A highspy archive of the pinned name whose build backend leaves `marker` behind when loaded."""
+    files = {
+        "pyproject.toml": '[build-system]\nrequires = []\nbuild-backend = "backend"\nbackend-path = ["."]\n'
+                          f'[project]\nname = "highspy"\nversion = "{VERSION}"\n',
+        "backend.py": _BACKEND.format(marker=str(marker), version=VERSION),
+        "PKG-INFO": f"Metadata-Version: 2.1\nName: highspy\nVersion: {VERSION}\n",
+    }
+    directory.mkdir(parents=True, exist_ok=True)
+    archive = directory / SDIST
+    with tarfile.open(archive, "w:gz") as tar:
+        for name, text in files.items():
+            data = text.encode()
+            info = tarfile.TarInfo(f"highspy-{VERSION}/{name}")
+            info.size = len(data)
+            tar.addfile(info, io.BytesIO(data))
+    return archive
+
+
+def environment(**settings: str) -> dict[str, str]:
+    """This environment with `settings`; the build's tools run as they would in an install, without
+    a local archive and without the sanitized run's preloaded runtime."""
+    env = {key: value for key, value in os.environ.items() if key not in ("QUORLIX_HIGHS_SDIST", "LD_PRELOAD")}
+    env.update(settings)
+    return env
+
+
+def fetch(root: pathlib.Path, pin: str, env: dict[str, str]) -> subprocess.CompletedProcess[str]:
+    """The archive fetch of the build, with `pin` as the expected SHA-256, into root/fetched.tar.gz."""
+    root.mkdir(parents=True, exist_ok=True)
+    command = [shutil.which("cmake") or "cmake", f"-DQUORLIX_HIGHS_VERSION={VERSION}", f"-DQUORLIX_HIGHS_SHA256={pin}",
+               f"-Dsdist_name={SDIST}", f"-Dhighs_root={root}", f"-DPython_EXECUTABLE={sys.executable}",
+               f"-Ddestination={root / 'fetched.tar.gz'}", "-P", str(FETCH_DRIVER)]
+    return subprocess.run(command, env=env, capture_output=True, text=True, timeout=300)
+
+
+def test_local_archive_is_copied_and_checked(tmp_path):
+    archive = hostile_sdist(tmp_path / "offline", tmp_path / "marker")
+    run = fetch(tmp_path / "root", sha256(archive), environment(QUORLIX_HIGHS_SDIST=str(archive)))
+    assert run.returncode == 0, run.stdout + run.stderr
+    assert (tmp_path / "root" / "fetched.tar.gz").read_bytes() == archive.read_bytes()
+    assert not (tmp_path / "root" / "download").exists()
+    assert not (tmp_path / "marker").exists()
+
+
+@pytest.mark.parametrize("case", ["other-archive", "no-such-file"])
+def test_local_archive_that_is_not_the_pinned_one_is_refused(tmp_path, case):
+    archive = hostile_sdist(tmp_path / "offline", tmp_path / "marker")
+    given = archive if case == "other-archive" else tmp_path / "offline" / "missing.tar.gz"
+    run = fetch(tmp_path / "root", PINNED, environment(QUORLIX_HIGHS_SDIST=str(given)))
+    assert run.returncode != 0
+    output = " ".join((run.stdout + run.stderr).split())
+    if case == "other-archive":
+        assert f"{SDIST} has SHA-256 {sha256(archive)}, expected {PINNED}; refusing to build it" in output
+    else:
+        assert f"cannot copy QUORLIX_HIGHS_SDIST ({given})" in output
+    assert not (tmp_path / "root" / "fetched.tar.gz").exists()
+
+
+def pip_offering(archive_directory: pathlib.Path) -> dict[str, str]:
+    """pip finding highspy only in `archive_directory`."""
+    return environment(PIP_NO_INDEX="1", PIP_FIND_LINKS=str(archive_directory))
+
+
+def test_pip_refuses_an_archive_off_the_pin_before_running_any_of_it(tmp_path):
+    marker = tmp_path / "marker"
+    hostile_sdist(tmp_path / "index", marker)
+    run = fetch(tmp_path / "root", PINNED, pip_offering(tmp_path / "index"))
+    assert run.returncode != 0
+    assert "DO NOT MATCH THE HASHES" in run.stdout + run.stderr
+    assert not marker.exists()
+    assert not (tmp_path / "root" / "fetched.tar.gz").exists()
+
+
+def test_pip_fetches_the_archive_of_the_pin(tmp_path):
+    archive = hostile_sdist(tmp_path / "index", tmp_path / "marker")
+    run = fetch(tmp_path / "root", sha256(archive), pip_offering(tmp_path / "index"))
+    assert run.returncode == 0, run.stdout + run.stderr
+    assert (tmp_path / "root" / "fetched.tar.gz").read_bytes() == archive.read_bytes()
+
+
+def cache_tool(*arguments: str | pathlib.Path) -> subprocess.CompletedProcess[str]:
+    return subprocess.run([sys.executable, str(CACHE_TOOL), *map(str, arguments)], capture_output=True, text=True,
+                          timeout=60)
+
+
+def built_tree(root: pathlib.Path) -> None:
+    (root / "install" / "include").mkdir(parents=True)
+    (root / "install" / "include" / "Highs.h").write_text("// header\n")
+    (root / "install" / "libhighs.a").write_bytes(b"archive")
+    (root / "src").mkdir()
+    (root / "src" / "LICENSE.txt").write_text("licence\n")
+
+
+def edit_header(root: pathlib.Path) -> None:
+    (root / "install" / "include" / "Highs.h").write_text("// header, edited\n")
+
+
+def add_config(root: pathlib.Path) -> None:
+    (root / "install" / "highs-targets-extra.cmake").write_text("message(planted)\n")
+
+
+def remove_archive(root: pathlib.Path) -> None:
+    (root / "install" / "libhighs.a").unlink()
+
+
+@pytest.mark.parametrize(
+    ("change", "reason"),
+    [
+        (edit_header, "install/include/Highs.h changed"),
+        (add_config, "install/highs-targets-extra.cmake added"),
+        (remove_archive, "install/libhighs.a missing"),
+    ],
+)
+def test_record_catches_every_change_of_the_build(tmp_path, change, reason):
+    built_tree(tmp_path)
+    record = tmp_path / "contents.json"
+    assert cache_tool("record", tmp_path, record, "install", "src").returncode == 0
+    assert cache_tool("verify", tmp_path, record, "install", "src").returncode == 0
+    change(tmp_path)
+    run = cache_tool("verify", tmp_path, record, "install", "src")
+    assert (run.returncode, run.stdout.strip()) == (1, reason)
+
+
+def test_record_leaves_the_build_writable_by_its_owner_only(tmp_path):
+    built_tree(tmp_path)
+    header = tmp_path / "install" / "include" / "Highs.h"
+    header.chmod(0o666)
+    (tmp_path / "install").chmod(0o777)
+    assert cache_tool("record", tmp_path, tmp_path / "contents.json", "install", "src").returncode == 0
+    assert stat.S_IMODE(header.stat().st_mode) == 0o644
+    assert stat.S_IMODE((tmp_path / "install").stat().st_mode) == 0o755
+    assert cache_tool("guard", "--tree", tmp_path / "install", tmp_path / "src").returncode == 0
+
+
+def test_unreadable_record_does_not_match(tmp_path):
+    built_tree(tmp_path)
+    (tmp_path / "contents.json").write_text("{cut")
+    run = cache_tool("verify", tmp_path, tmp_path / "contents.json", "install", "src")
+    assert run.returncode == 1
+    assert run.stdout.startswith(f"its record {tmp_path / 'contents.json'} cannot be read")
+
+
+@pytest.mark.parametrize("mode", [0o775, 0o757, 0o777, 0o1777], ids=lambda mode: f"{mode:04o}")
+def test_guard_refuses_what_others_can_write(tmp_path, mode):
+    directory = tmp_path / "cache"
+    directory.mkdir()
+    directory.chmod(mode)
+    run = cache_tool("guard", directory)
+    assert (run.returncode, run.stdout.strip()) == (
+        1, f"{directory} can be written by others than its owner (mode {mode:04o})")
+
+
+def test_guard_of_a_tree_refuses_a_writable_file_and_a_link(tmp_path):
+    built_tree(tmp_path)
+    header = tmp_path / "install" / "include" / "Highs.h"
+    assert cache_tool("guard", "--tree", tmp_path / "install").returncode == 0
+    header.chmod(0o664)
+    run = cache_tool("guard", "--tree", tmp_path / "install")
+    assert run.stdout.strip() == f"{header} can be written by others than its owner (mode 0664)"
+    header.chmod(0o644)
+    (tmp_path / "install" / "linked.h").symlink_to(header)
+    run = cache_tool("guard", "--tree", tmp_path / "install")
+    assert run.stdout.strip() == f"{tmp_path / 'install' / 'linked.h'} is a symbolic link"
+
+
+@pytest.mark.skipif(os.geteuid() != 0, reason="giving a directory to another user needs root")
+def test_guard_refuses_what_another_user_owns(tmp_path):
+    directory = tmp_path / "cache"
+    directory.mkdir(mode=0o755)
+    os.chown(directory, 65534, -1)
+    run = cache_tool("guard", directory)
+    assert (run.returncode, run.stdout.strip()) == (
+        1, f"{directory} is owned by user id 65534, not by this user (0)")
+
+
+def configure(build: pathlib.Path, env: dict[str, str]) -> subprocess.CompletedProcess[str]:
+    """Configures the smallest project that takes HiGHS as the runtime does."""
+    command = [shutil.which("cmake") or "cmake", "-S", str(CONSUMER), "-B", str(build), "-G", "Ninja",
+               f"-DPython_EXECUTABLE={sys.executable}"]
+    return subprocess.run(command, env=env, capture_output=True, text=True, timeout=1800)
+
+
+def flat(run: subprocess.CompletedProcess[str]) -> str:
+    return " ".join((run.stdout + run.stderr).split())
+
+
+@pytest.mark.parametrize("mode", [0o775, 0o777], ids=lambda mode: f"{mode:04o}")
+def test_build_refuses_a_cache_others_can_write(tmp_path, mode):
+    cache = tmp_path / "cache"
+    cache.mkdir()
+    cache.chmod(mode)
+    run = configure(tmp_path / "build", environment(QUORLIX_CACHE_DIR=str(cache)))
+    assert run.returncode != 0
+    assert (f"refusing the build cache {cache}: {cache} can be written by others than its owner "
+            f"(mode {mode:04o}). Make it writable by you alone (chmod go-w)") in flat(run)
+    assert list(cache.iterdir()) == []
+
+
+def test_offline_build_takes_the_local_archive_and_checks_it(tmp_path):
+    marker = tmp_path / "marker"
+    archive = hostile_sdist(tmp_path / "offline", marker)
+    run = configure(tmp_path / "build", environment(QUORLIX_CACHE_DIR=str(tmp_path / "cache"),
+                                                     QUORLIX_HIGHS_SDIST=str(archive)))
+    assert run.returncode != 0
+    assert f"{SDIST} has SHA-256 {sha256(archive)}, expected {PINNED}; refusing to build it" in flat(run)
+    assert not marker.exists()
+    assert not list((tmp_path / "cache").glob("*/src"))
+
+
+@pytest.fixture(scope="module")
+def build_name(tmp_path_factory) -> str:
+    """The directory name this machine's build gives HiGHS, learnt from a configure that stops at
+    once: its cache is empty and the archive it is pointed at does not exist."""
+    tmp_path = tmp_path_factory.mktemp("key-probe")
+    cache = tmp_path / "cache"
+    missing = tmp_path / "missing.tar.gz"
+    run = configure(tmp_path / "build", environment(QUORLIX_CACHE_DIR=str(cache),
+                                                               QUORLIX_HIGHS_SDIST=str(missing)))
+    assert run.returncode != 0
+    assert f"cannot copy QUORLIX_HIGHS_SDIST ({missing})" in flat(run)
+    (build,) = cache.iterdir()
+    return build.name
+
+
+def recorded_build(cache: pathlib.Path, name: str) -> pathlib.Path:
+    """A stand-in for a finished HiGHS build, recorded as a build records it: a package
+    configuration that find_package accepts, a header, and the source's licence."""
+    root = cache / name
+    config = root / "install" / "lib" / "cmake" / "highs"
+    config.mkdir(parents=True)
+    (config / "highs-config.cmake").write_text("add_library(highs::highs INTERFACE IMPORTED)\n")
+    (config / "highs-config-version.cmake").write_text(
+        f'set(PACKAGE_VERSION "{VERSION}")\nset(PACKAGE_VERSION_COMPATIBLE TRUE)\nset(PACKAGE_VERSION_EXACT TRUE)\n')
+    (root / "install" / "include" / "highs").mkdir(parents=True)
+    (root / "install" / "include" / "highs" / "Highs.h").write_text("// header\n")
+    (root / "src" / f"highspy-{VERSION}").mkdir(parents=True)
+    (root / "src" / f"highspy-{VERSION}" / "LICENSE.txt").write_text("licence\n")
+    assert cache_tool("record", root, root / "contents.json", "install", "src").returncode == 0
+    return root
+
+
+def test_recorded_build_is_reused(tmp_path, build_name):
+    build = recorded_build(tmp_path / "cache", build_name)
+    run = configure(tmp_path / "build", environment(QUORLIX_CACHE_DIR=str(tmp_path / "cache")))
+    assert run.returncode == 0, run.stdout + run.stderr
+    assert f"using the build in {build}" in flat(run)
+
+
+@pytest.mark.parametrize(
+    ("change", "reason"),
+    [
+        (lambda build: (build / "install" / "include" / "highs" / "Highs.h").write_text("// edited\n"),
+         "install/include/highs/Highs.h changed"),
+        (lambda build: (build / "install" / "lib" / "cmake" / "highs" / "highs-targets-x.cmake").write_text(""),
+         "install/lib/cmake/highs/highs-targets-x.cmake added"),
+        (lambda build: (build / "contents.json").unlink(), None),
+    ],
+    ids=["edited-header", "planted-configuration", "no-record"],
+)
+def test_changed_build_is_built_again(tmp_path, build_name, change, reason):
+    build = recorded_build(tmp_path / "cache", build_name)
+    change(build)
+    # The source archive is neither in the cache nor to be had: the rebuild ends at once.
+    missing = tmp_path / "missing.tar.gz"
+    run = configure(tmp_path / "build", environment(QUORLIX_CACHE_DIR=str(tmp_path / "cache"),
+                                                     QUORLIX_HIGHS_SDIST=str(missing)))
+    assert run.returncode != 0
+    output = flat(run)
+    if reason:
+        assert (f"the build in {build} differs from what was recorded when it was made ({reason}); "
+                "building it again") in output
+    assert "using the build in" not in output
+    assert f"cannot copy QUORLIX_HIGHS_SDIST ({missing})" in output
+
+
+def test_reused_build_others_can_write_is_refused(tmp_path, build_name):
+    build = recorded_build(tmp_path / "cache", build_name)
+    header = build / "install" / "include" / "highs" / "Highs.h"
+    header.chmod(0o666)
+    run = configure(tmp_path / "build", environment(QUORLIX_CACHE_DIR=str(tmp_path / "cache")))
+    assert run.returncode != 0
+    assert (f"refusing the build cache {tmp_path / 'cache'}: {header} can be written by others than its owner "
+            "(mode 0666)") in flat(run)
