@@ -190,6 +190,14 @@ def test_a_new_file_gets_the_umasks_mode_and_a_replaced_one_keeps_its_own(tmp_pa
     assert stat.S_IMODE(path.stat().st_mode) == mode
 
 
+def test_a_device_is_written_in_place_not_replaced(tmp_path):
+    link = tmp_path / "null.lp"
+    link.symlink_to("/dev/null")
+    small_model().write(link)
+    assert link.is_symlink() and stat.S_ISCHR(os.stat("/dev/null").st_mode)
+    assert entries(tmp_path) == ["null.lp"]
+
+
 def test_a_symbolic_link_is_followed_and_kept(tmp_path):
     (tmp_path / "real").mkdir()
     target = tmp_path / "real" / "m.mps"
@@ -202,9 +210,11 @@ def test_a_symbolic_link_is_followed_and_kept(tmp_path):
 
 
 # The child builds a model of 400 columns (an MPS file of about 40 kB), may limit its file size or give up
-# root, and writes; it reports what write raised.
+# root, and writes; it reports what write raised. SIGXFSZ has its default action (the end of the process),
+# as in a program that, unlike Python, does not ignore it.
 CHILD = textwrap.dedent("""
-    import json, os, resource, sys
+    import json, os, resource, signal, sys
+    signal.signal(signal.SIGXFSZ, signal.SIG_DFL)
     import quorlix_highs
     from quorlix_copt import Model
     path, size_limit, user = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
