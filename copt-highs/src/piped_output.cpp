@@ -49,14 +49,40 @@ std::thread thread_without_signals(std::function<void()> body) {
     return std::thread(std::move(body));
 }
 
+// Reads the pipe until the writer has finished, handing each piece to `file`; after a failed
+// write the rest is read and dropped. A failure of poll itself ends the reading early.
+std::optional<Failure> read_all(WholeFile& file, int read_end, int finished) {
+    std::optional<Failure> failed;
+    std::vector<char> buffer(std::size_t{1} << 16);
+    pollfd watched[2] = {{read_end, POLLIN, 0}, {finished, POLLIN, 0}};
+    for (bool done = false; !done;) {
+        if (::poll(watched, 2, -1) < 0) {
+            if (errno == EINTR) continue;
+            return file.failure(errno);
+        }
+        // Everything the writer wrote is in the pipe before it says it has finished.
+        done = watched[1].revents != 0;
+        for (;;) {
+            const ssize_t count = ::read(read_end, buffer.data(), buffer.size());
+            if (count < 0 && errno == EINTR) continue;
+            if (count <= 0) break;
+            if (failed) continue;
+            if (auto written = file.write({buffer.data(), static_cast<std::size_t>(count)}); !written)
+                failed = std::move(written.error());
+        }
+    }
+    return failed;
+}
+
 }  // namespace
 
 Outcome<bool> pipe_into(WholeFile& file, const std::function<bool(const std::string& name)>& produce) {
     int ends[2];
     if (::pipe2(ends, O_CLOEXEC) != 0) return std::unexpected(file.failure(errno));
-    UniqueFd read_end(ends[0]);
-    // Kept open until the thread has ended: the writer opens it again by name.
+    // Both outlive the thread: the writer opens the write end again by its number, and
+    // writes to `finished` last; closed early, either number could name another file.
     const UniqueFd write_end(ends[1]);
+    UniqueFd read_end(ends[0]);
     // Told when the writer has returned; the pipe's end of file is not enough, since a
     // writer that throws leaves its own descriptor of the pipe open.
     const UniqueFd finished(::eventfd(0, EFD_CLOEXEC));
@@ -81,35 +107,18 @@ Outcome<bool> pipe_into(WholeFile& file, const std::function<bool(const std::str
     }
 
     std::optional<Failure> failed;
-    std::exception_ptr write_thrown;
-    std::vector<char> buffer(std::size_t{1} << 16);
-    pollfd watched[2] = {{read_end.get(), POLLIN, 0}, {finished.get(), POLLIN, 0}};
-    for (bool done = false; !done;) {
-        if (::poll(watched, 2, -1) < 0) {
-            if (errno == EINTR) continue;
-            failed = file.failure(errno);
-            // Without a reader the writer's writes fail at once (its SIGPIPE is blocked), so it ends.
-            read_end.reset();
-            break;
-        }
-        // Everything the writer wrote is in the pipe before it says it has finished.
-        done = watched[1].revents != 0;
-        for (;;) {
-            const ssize_t count = ::read(read_end.get(), buffer.data(), buffer.size());
-            if (count < 0 && errno == EINTR) continue;
-            if (count <= 0) break;
-            if (failed || write_thrown) continue;
-            try {
-                if (auto written = file.write({buffer.data(), static_cast<std::size_t>(count)}); !written)
-                    failed = std::move(written.error());
-            } catch (...) {
-                write_thrown = std::current_exception();
-            }
-        }
+    std::exception_ptr read_thrown;
+    try {
+        failed = read_all(file, read_end.get(), finished.get());
+    } catch (...) {
+        read_thrown = std::current_exception();
     }
+    // Whatever stopped the reading, the writer now ends: without a reader its writes fail at
+    // once (its SIGPIPE is blocked, and dropped when the thread ends).
+    read_end.reset();
     writer.join();
     if (thrown) std::rethrow_exception(thrown);
-    if (write_thrown) std::rethrow_exception(write_thrown);
+    if (read_thrown) std::rethrow_exception(read_thrown);
     if (failed) return std::unexpected(std::move(*failed));
     return produced;
 }

@@ -6,10 +6,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
-#include <cstdlib>
-#include <memory>
 #include <random>
+#include <string_view>
 #include <system_error>
 #include <utility>
 
@@ -22,13 +22,26 @@ Failure system_failure(const std::string& shown, int error) {
     return Failure{RetCode::file_error, "cannot write " + shown + ": " + std::generic_category().message(error)};
 }
 
-// The file a path names, with a symbolic link followed.
+// The file a path names, with symbolic links followed, also to a file that does not exist yet.
 Outcome<std::string> followed(const std::string& shown) {
-    struct stat entry {};
-    if (::lstat(shown.c_str(), &entry) != 0 || !S_ISLNK(entry.st_mode)) return shown;
-    const std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(shown.c_str(), nullptr), &std::free);
-    if (!resolved) return std::unexpected(system_failure(shown, errno));
-    return std::string(resolved.get());
+    std::string path = shown;
+    constexpr int kMostLinks = 40;  // Linux's own limit on links in one lookup
+    for (int links = 0; links < kMostLinks; ++links) {
+        struct stat entry {};
+        if (::lstat(path.c_str(), &entry) != 0 || !S_ISLNK(entry.st_mode)) return path;
+        char text[PATH_MAX];
+        const ssize_t length = ::readlink(path.c_str(), text, sizeof text);
+        if (length < 0) return std::unexpected(system_failure(shown, errno));
+        if (static_cast<std::size_t>(length) == sizeof text) return std::unexpected(system_failure(shown, ENAMETOOLONG));
+        const std::string_view link(text, static_cast<std::size_t>(length));
+        // A relative link is relative to the directory that holds it.
+        const auto slash = path.rfind('/');
+        if (link.starts_with('/') || slash == std::string::npos)
+            path = link;
+        else
+            path = path.substr(0, slash + 1).append(link);
+    }
+    return std::unexpected(system_failure(shown, ELOOP));
 }
 
 // A name no one can guess, so that no one can make its creation fail on purpose.

@@ -4,8 +4,8 @@
 // mode a new file gets under the umask, or the mode of the file it replaces);
 // every write is checked, and only once the data is synced and the file closed
 // is it renamed over the target. Until then the old file is untouched, and a
-// failure removes the new one. A symbolic link is followed, so that the file
-// it names is replaced and the link kept; a target that is neither a regular
+// failure removes the new one. Symbolic links are followed (to a file that
+// may not exist yet), so that the file named is replaced and the links kept; a target that is neither a regular
 // file nor a directory (a device, a FIFO) is written in place, with every
 // write checked.
 //

@@ -198,15 +198,20 @@ def test_a_device_is_written_in_place_not_replaced(tmp_path):
     assert entries(tmp_path) == ["null.lp"]
 
 
-def test_a_symbolic_link_is_followed_and_kept(tmp_path):
+@pytest.mark.parametrize("exists", [True, False], ids=["existing-target", "new-target"])
+@pytest.mark.parametrize("relative", [True, False], ids=["relative", "absolute"])
+def test_symbolic_links_are_followed_and_kept(tmp_path, exists, relative):
     (tmp_path / "real").mkdir()
     target = tmp_path / "real" / "m.mps"
-    target.write_text(OLD_TEXT)
+    if exists:
+        target.write_text(OLD_TEXT)
+    (tmp_path / "inner.mps").symlink_to(Path("real") / "m.mps" if relative else target)
     link = tmp_path / "link.mps"
-    link.symlink_to(target)
+    link.symlink_to("inner.mps" if relative else tmp_path / "inner.mps")  # a link to a link
     small_model().write(link)
-    assert link.is_symlink() and target.read_text().startswith("NAME")
-    assert entries(tmp_path) == ["link.mps", "real"] and entries(tmp_path / "real") == ["m.mps"]
+    assert link.is_symlink() and (tmp_path / "inner.mps").is_symlink()
+    assert target.read_text().startswith("NAME")
+    assert entries(tmp_path) == ["inner.mps", "link.mps", "real"] and entries(tmp_path / "real") == ["m.mps"]
 
 
 # The child builds a model of 400 columns (an MPS file of about 40 kB), may limit its file size or give up
