@@ -5,6 +5,7 @@ from __future__ import annotations
 
 import json
 import os
+import signal
 import stat
 import subprocess
 import sys
@@ -316,3 +317,44 @@ def test_a_path_that_cannot_be_written_is_an_os_error_and_nothing_is_left(tmp_pa
     assert [type(raised.value).__name__, str(raised.value), raised.value.errno] == failure(path, reason)
     assert entries(tmp_path) == before
     assert m.get_objective_value() is not None  # the solution is kept
+
+
+# Reads a FIFO slowly and, after each piece, sends SIGUSR1 to every thread of the writing process.
+SIGNALLING_READER = textwrap.dedent("""
+    import ctypes, os, signal, sys, time
+    libc = ctypes.CDLL(None, use_errno=True)
+    SYS_TGKILL = 234  # x86-64
+    writer = os.getppid()
+    with open(sys.argv[1], "rb") as pipe, open(sys.argv[2], "wb") as out:
+        while chunk := pipe.read1(4096):
+            out.write(chunk)
+            for thread in os.listdir(f"/proc/{writer}/task"):
+                libc.syscall(SYS_TGKILL, writer, int(thread), signal.SIGUSR1)
+            time.sleep(0.0005)
+""")
+
+
+def test_signals_arriving_throughout_a_write_lose_nothing(tmp_path):
+    # The file is a FIFO that another process reads slowly, so that the writer often waits for
+    # room, and every thread gets signals all the while: the calling thread's waits are cut short
+    # and resumed, the writer's thread blocks them (a write it cut short would lose data).
+    n = 20_000
+    m, _ = chain_model([f"v{j}" for j in range(n)], [f"r{i}" for i in range(n)])
+    m.write(tmp_path / "quiet.lp")
+    fifo = tmp_path / "noisy.lp"
+    os.mkfifo(fifo)
+    caught = 0
+
+    def count(signum, frame):
+        nonlocal caught
+        caught += 1
+
+    previous = signal.signal(signal.SIGUSR1, count)
+    try:
+        reader = subprocess.Popen([sys.executable, "-c", SIGNALLING_READER, str(fifo), str(tmp_path / "received")])
+        m.write(fifo)
+        assert reader.wait(timeout=60) == 0
+    finally:
+        signal.signal(signal.SIGUSR1, previous)
+    assert caught > 0
+    assert (tmp_path / "received").read_bytes() == (tmp_path / "quiet.lp").read_bytes()
