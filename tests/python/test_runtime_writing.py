@@ -279,7 +279,7 @@ def test_a_directory_one_may_not_write_is_the_systems_reason_and_nothing_changes
     path = open_directory / "m.mps"
     if existing:
         path.write_text(OLD_TEXT)
-    open_directory.chmod(0o755)  # the owner's, not the child's
+    open_directory.chmod(0o555)
     user = NOBODY if os.geteuid() == 0 else -1
     assert write_in_child(path, user=user) == failure(path, "Permission denied")
     assert entries(open_directory) == (["m.mps"] if existing else [])
