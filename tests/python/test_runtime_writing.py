@@ -26,13 +26,13 @@ def new_model() -> Model:
     return m
 
 
-def chain_model(columns: list[str], rows: list[str], integer_every: int = 3) -> tuple[Model, dict]:
+def chain_model(columns: list[str], rows: list[str]) -> tuple[Model, dict]:
     """max sum (j+1) x_j, x_j in [0, j+2] (every third integer), row i: (i+1) x_i + 2 x_{i+1} <= 10 + i (>= for odd i).
 
     Returns the model and what HiGHS should read back, keyed by position."""
     m = new_model()
     n = len(columns)
-    vtypes = ["I" if j % integer_every == 0 else "C" for j in range(n)]
+    vtypes = ["I" if j % 3 == 0 else "C" for j in range(n)]
     ubs = [float(j + 2) for j in range(n)]
     m.add_variables(n, names=columns, vtypes=vtypes, ubs=ubs)
     terms = [[i % n, (i + 1) % n] for i in range(len(rows))]
