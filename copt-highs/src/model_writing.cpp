@@ -120,7 +120,8 @@ Outcome<void> write_model(const copt_prob_s& prob, const char* path, ModelFormat
     const std::string name(path);
     const std::string_view suffix = format == ModelFormat::mps ? ".mps" : ".lp";
     if (!has_suffix(name, suffix))
-        return refuse(RetCode::invalid_argument, "the file name must end in " + std::string(suffix) + ", got '" + name + "'");
+        return refuse(RetCode::invalid_argument,
+                      "the file name must end in " + std::string(suffix) + ", got '" + name + "'");
     // Opened first, so that a path that cannot be written is told with the system's reason.
     auto file = WholeFile::open(name);
     if (!file) return std::unexpected(std::move(file.error()));

@@ -32,7 +32,8 @@ Outcome<std::string> followed(const std::string& shown) {
         char text[PATH_MAX];
         const ssize_t length = ::readlink(path.c_str(), text, sizeof text);
         if (length < 0) return std::unexpected(system_failure(shown, errno));
-        if (static_cast<std::size_t>(length) == sizeof text) return std::unexpected(system_failure(shown, ENAMETOOLONG));
+        if (static_cast<std::size_t>(length) == sizeof text)
+            return std::unexpected(system_failure(shown, ENAMETOOLONG));
         const std::string_view link(text, static_cast<std::size_t>(length));
         // A relative link is relative to the directory that holds it.
         const auto slash = path.rfind('/');

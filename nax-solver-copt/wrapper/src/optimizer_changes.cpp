@@ -220,9 +220,9 @@ Result<Status> CoptOptimizer::write(const std::string& path, ModelFileFormat for
     // COPT would stop at the zero byte and write another file than the one named.
     if (path.find('\0') != std::string::npos)
         return std::unexpected<NaxError>(InvalidName{"file name contains an embedded NUL byte"});
-    const char* name = format == ModelFileFormat::Mps ? "COPT_WriteMps" : "COPT_WriteLp";
-    auto entry = optional_entry(*api_, format == ModelFileFormat::Mps ? &CoptApi::COPT_WriteMps : &CoptApi::COPT_WriteLp,
-                                name);
+    const bool mps = format == ModelFileFormat::Mps;
+    const char* name = mps ? "COPT_WriteMps" : "COPT_WriteLp";
+    auto entry = optional_entry(*api_, mps ? &CoptApi::COPT_WriteMps : &CoptApi::COPT_WriteLp, name);
     if (!entry) return std::unexpected(std::move(entry.error()));
     return copt_call(*api_, name, *entry, prob_.get(), path.c_str());
 }
