@@ -2,15 +2,21 @@
 // names the runtime keeps.
 //
 // Writing never changes the problem: a copy of HiGHS's model, given the names,
-// is written by a scratch HiGHS instance. A name the format cannot hold, or
-// one an earlier column (row) already has in the file, is replaced in the file
-// only, by "x{index}" for a column and "c{index}" for a row, with "_" appended
-// until no other name in the file is the same:
-//   MPS: a name must not be empty and must contain no blank or control character;
+// is written by a scratch HiGHS instance, into a new file that replaces the
+// target only once it is written whole (WholeFile); on a failure the old file
+// is left as it was. A name the format cannot hold, or one an earlier column
+// (row) already has in the file, is replaced in the file only, by "x{index}"
+// for a column and "c{index}" for a row, with "_" appended until no other name
+// in the file is the same:
+//   MPS: a name must not be empty, must contain no blank or control character,
+//        and must not be one of the words HiGHS's reader takes for something
+//        else where a name stands (NAME, OBJSENSE, QCMATRIX, QSECTION,
+//        CSECTION, RHS_V, BOUND, 'MARKER', in any letter case);
 //   LP:  a name must not be empty, may contain ASCII letters, digits and
 //        _ . ! " # $ % & ( ) , ; ? @ { } ~, must not start with a digit or
-//        ".", and must not be one of the format's words (min, max, st, bounds,
-//        free, inf, end, ... in any letter case).
+//        ".", must be at most 559 characters long, and must not be one of the
+//        format's words (min, max, st, bounds, free, inf, end, ... in any
+//        letter case).
 #pragma once
 
 #include <string>

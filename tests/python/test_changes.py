@@ -176,9 +176,11 @@ def test_write_picks_the_format_by_suffix_and_keeps_the_solution(solved, optiona
 
 def test_write_reports_an_unwritable_path_with_the_solvers_code(solved, optional, tmp_path):
     optional.set_message(5, "cannot open the file")
-    with pytest.raises(RuntimeError) as raised:
+    with pytest.raises(OSError) as raised:
         solved.write(tmp_path / "missing" / "m.mps")
+    # COPT's code and text, not the system's error number, which COPT does not report
     assert str(raised.value) == "COPT error in COPT_WriteMps: code 5: cannot open the file"
+    assert raised.value.errno is None
     assert solved.get_var_value(0) == 1.0
 
 

@@ -292,7 +292,7 @@ def test_an_unwritable_path_is_the_solvers_error_and_changes_nothing(tmp_path):
     m = named_model()
     m.optimize()
     path = tmp_path / "missing" / "m.mps"
-    with pytest.raises(RuntimeError) as raised:
+    with pytest.raises(OSError) as raised:
         m.write(path)
     assert str(raised.value) == f"COPT error in COPT_WriteMps: code 10: cannot write {path}: No such file or directory"
     assert m.get_objective_value() is not None

@@ -245,12 +245,15 @@ Status CoptOptimizer::set_mip_start(std::vector<std::uint64_t> vars, std::vector
     return copt_call(*api_, "COPT_AddMipStart", *add, prob_.get(), *count, columns.data(), start->data());
 }
 
-Status CoptOptimizer::write(const std::string& path, ModelFileFormat format) const {
+Result<Status> CoptOptimizer::write(const std::string& path, ModelFileFormat format) const {
     // COPT would stop at the zero byte and write another file than the one named.
     if (path.find('\0') != std::string::npos)
         return std::unexpected<NaxError>(InvalidName{"file name contains an embedded NUL byte"});
-    if (format == ModelFileFormat::Mps) return call_optional("COPT_WriteMps", &CoptApi::COPT_WriteMps, path.c_str());
-    return call_optional("COPT_WriteLp", &CoptApi::COPT_WriteLp, path.c_str());
+    const bool mps = format == ModelFileFormat::Mps;
+    const char* name = mps ? "COPT_WriteMps" : "COPT_WriteLp";
+    auto entry = optional_entry(*api_, mps ? &CoptApi::COPT_WriteMps : &CoptApi::COPT_WriteLp, name);
+    if (!entry) return std::unexpected(std::move(entry.error()));
+    return copt_call(*api_, name, *entry, prob_.get(), path.c_str());
 }
 
 }  // namespace nax::copt

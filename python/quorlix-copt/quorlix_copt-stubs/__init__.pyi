@@ -566,7 +566,8 @@ class Model:
         Raises:
             ValueError: "write: the file name must end in .mps or .lp".
             TypeError: path is neither a str nor an os.PathLike of str.
-            RuntimeError: the file cannot be written (the solver's message), the path
-                contains a NUL character, or the library lacks COPT_WriteMps or
-                COPT_WriteLp.
+            OSError: the library could not write the file; the solver's message is the
+                only argument and errno is None.
+            RuntimeError: the path contains a NUL character, or the library lacks
+                COPT_WriteMps or COPT_WriteLp.
         """

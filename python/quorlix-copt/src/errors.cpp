@@ -14,6 +14,10 @@ PyObject* to_py_runtime_error(nax::NaxError error) noexcept {
     return guarded([&]() -> PyObject* { return raise_text(PyExc_RuntimeError, nax::display(error)); });
 }
 
+PyObject* to_py_os_error(nax::NaxError error) noexcept {
+    return guarded([&]() -> PyObject* { return raise_text(PyExc_OSError, nax::display(error)); });
+}
+
 PyObject* raise_internal_failure(std::string_view message) noexcept {
     // Process-wide, like the classes: created once and never released.
     static PyObject* internal_failure = nullptr;

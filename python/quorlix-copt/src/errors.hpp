@@ -14,6 +14,10 @@ namespace quorlix {
 // RuntimeError with the error's display text; the error is consumed.
 PyObject* to_py_runtime_error(nax::NaxError error) noexcept;
 
+// OSError with the error's display text as its only argument (errno None: COPT
+// reports a code of its own, not the system's); the error is consumed.
+PyObject* to_py_os_error(nax::NaxError error) noexcept;
+
 // Sets `type` with a UTF-8 message (invalid bytes replaced, NUL bytes kept).
 PyObject* raise_text(PyObject* type, std::string_view message) noexcept;
 

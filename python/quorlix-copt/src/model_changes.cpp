@@ -68,7 +68,11 @@ PyObject* write(CoptOptimizer& optimizer, PathText path) {
         PyErr_SetString(PyExc_ValueError, "write: the file name must end in .mps or .lp");
         return nullptr;
     }
-    return done(optimizer.write(path.text, *format));
+    auto called = optimizer.write(path.text, *format);
+    if (!called) return to_py_runtime_error(std::move(called.error()));
+    // COPT's failure to write the file is the OSError of any failed write, with COPT's text.
+    if (!*called) return to_py_os_error(std::move(called->error()));
+    Py_RETURN_NONE;
 }
 
 }  // namespace

@@ -136,8 +136,10 @@ public:
     [[nodiscard]] Status set_objective_coefficient(std::uint64_t var, double value);
     // COPT_AddMipStart; keeps the cached solution.
     [[nodiscard]] Status set_mip_start(std::vector<std::uint64_t> vars, std::vector<double> values);
-    // COPT_WriteMps or COPT_WriteLp; keeps the cached solution.
-    [[nodiscard]] Status write(const std::string& path, ModelFileFormat format) const;
+    // COPT_WriteMps or COPT_WriteLp; keeps the cached solution. The outer error is a refusal
+    // before COPT is called (a NUL in the path, the entry point missing); the inner Status is
+    // the call's own outcome, its error meaning that COPT could not write the file.
+    [[nodiscard]] Result<Status> write(const std::string& path, ModelFileFormat format) const;
 
     // COPT_SetIntParam or COPT_SetDblParam, on the problem.
     [[nodiscard]] Status set_optimizer_attr(OptimizerAttr attr, AttrValue value);
