@@ -12,7 +12,7 @@
 #include "model_building.hpp"
 #include "model_changes.hpp"
 #include "model_writing.hpp"
-#include "nax/copt/entry_points.h"
+#include "copt_abi/entry_points.h"
 #include "parameters.hpp"
 #include "problem.hpp"
 #include "return_codes.hpp"

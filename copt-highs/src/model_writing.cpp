@@ -8,7 +8,7 @@
 #include <system_error>
 #include <unordered_set>
 
-#include "nax/copt/entry_points.h"
+#include "copt_abi/entry_points.h"
 
 namespace copt_highs {
 namespace {

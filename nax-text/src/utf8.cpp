@@ -1,4 +1,4 @@
-#include "nax/copt/text.hpp"
+#include "nax/text/utf8.hpp"
 
 #include <cstddef>
 #include <cstdint>

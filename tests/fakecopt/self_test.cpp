@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "fakecopt/control.h"
-#include "nax/copt/entry_points.h"
+#include "copt_abi/entry_points.h"
 
 namespace {
 

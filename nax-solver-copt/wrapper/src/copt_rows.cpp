@@ -9,7 +9,7 @@
 
 #include "bounds.hpp"
 #include "function_terms.hpp"
-#include "nax/core/format.hpp"
+#include "nax/text/format.hpp"
 
 namespace nax::copt {
 namespace {

@@ -9,7 +9,7 @@
 #include "bounds.hpp"
 #include "nax/copt/optimizer.hpp"
 #include "nax/copt/utils.hpp"
-#include "nax/core/format.hpp"
+#include "nax/text/format.hpp"
 
 namespace nax::copt {
 namespace {

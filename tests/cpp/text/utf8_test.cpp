@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "nax/copt/text.hpp"
+#include "nax/text/utf8.hpp"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <optional>
 #include <string>
 
-#include "nax/copt/entry_points.h"
+#include "copt_abi/entry_points.h"
 
 namespace nax::copt {
 
