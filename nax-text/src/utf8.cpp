@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace nax::copt {
+namespace nax {
 namespace {
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
@@ -121,4 +121,4 @@ std::string_view trim_unicode_space(std::string_view text) {
     return text.substr(begin, end - begin);
 }
 
-}  // namespace nax::copt
+}  // namespace nax
