@@ -36,7 +36,7 @@ struct CoptApiLoadError {
 
 class CoptApi {
 public:
-#define NAX_COPT_FIELD(name) name##_fn* name = nullptr;
+#define NAX_COPT_FIELD(name, parameters) name##_fn* name = nullptr;
     NAX_COPT_ENTRY_POINTS(NAX_COPT_FIELD)
     // Null when the library does not export them.
     NAX_COPT_OPTIONAL_ENTRY_POINTS(NAX_COPT_FIELD)
