@@ -7,6 +7,7 @@
 #include <string>
 
 #include "bounds.hpp"
+#include "id_range.hpp"
 #include "nax/copt/optimizer.hpp"
 #include "nax/copt/utils.hpp"
 #include "nax/text/format.hpp"
@@ -14,16 +15,16 @@
 namespace nax::copt {
 namespace {
 
-Result<int> column_index(std::uint64_t var, std::uint64_t num_variables) {
-    if (var >= num_variables) return std::unexpected<NaxError>(InvalidVariableIndex{var});
+OpResult<int> column_index(std::uint64_t var, std::uint64_t num_variables) {
+    if (auto in_range = check_ids({&var, 1}, num_variables, kVariableIds); !in_range)
+        return std::unexpected(std::move(in_range.error()));
     if (var > static_cast<std::uint64_t>(INT_MAX)) return invalid_input("variable index exceeds COPT's c_int range");
     return static_cast<int>(var);
 }
 
-Result<int> row_index(std::uint64_t con, std::uint64_t num_constraints) {
-    if (con >= num_constraints)
-        return invalid_input("constraint index " + std::to_string(con) + " is out of range (the model has " +
-                             std::to_string(num_constraints) + " constraints)");
+OpResult<int> row_index(std::uint64_t con, std::uint64_t num_constraints) {
+    if (auto in_range = check_ids({&con, 1}, num_constraints, kConstraintIds); !in_range)
+        return std::unexpected(std::move(in_range.error()));
     if (con > static_cast<std::uint64_t>(INT_MAX))
         return invalid_input("constraint index exceeds COPT's c_int range");
     return static_cast<int>(con);
@@ -104,11 +105,11 @@ Status CoptOptimizer::set_sides(const char* lower_name, Entry* CoptApi::*lower_e
     return {};
 }
 
-Status CoptOptimizer::set_variable_bounds(std::uint64_t var, std::optional<double> lb, std::optional<double> ub) {
+OpStatus CoptOptimizer::set_variable_bounds(std::uint64_t var, std::optional<double> lb, std::optional<double> ub) {
     return set_variables_bounds({var}, one(lb), one(ub));
 }
 
-Status CoptOptimizer::set_variables_bounds(std::vector<std::uint64_t> vars, std::optional<std::vector<double>> lbs,
+OpStatus CoptOptimizer::set_variables_bounds(std::vector<std::uint64_t> vars, std::optional<std::vector<double>> lbs,
                                            std::optional<std::vector<double>> ubs) {
     const std::uint64_t n = vars.size();
     if (auto count = checked_c_int(n, "variable count"); !count) return std::unexpected(std::move(count.error()));
@@ -141,7 +142,7 @@ Status CoptOptimizer::set_variables_bounds(std::vector<std::uint64_t> vars, std:
                      columns, *lower, *upper);
 }
 
-Status CoptOptimizer::set_variable_type(std::uint64_t var, char32_t vtype) {
+OpStatus CoptOptimizer::set_variable_type(std::uint64_t var, char32_t vtype) {
     auto column = column_index(var, num_variables_);
     if (!column) return std::unexpected(std::move(column.error()));
     auto type = map_variable_type(vtype);
@@ -154,7 +155,7 @@ Status CoptOptimizer::set_variable_type(std::uint64_t var, char32_t vtype) {
     return {};
 }
 
-Status CoptOptimizer::set_constraint_bounds(std::uint64_t con, std::optional<double> lb, std::optional<double> ub) {
+OpStatus CoptOptimizer::set_constraint_bounds(std::uint64_t con, std::optional<double> lb, std::optional<double> ub) {
     auto row = row_index(con, num_constraints_);
     if (!row) return std::unexpected(std::move(row.error()));
     // The texts of adding a row: a set of two sides must be ordered, one side must not be NaN.
@@ -176,7 +177,7 @@ Status CoptOptimizer::set_constraint_bounds(std::uint64_t con, std::optional<dou
                      {*row}, lower, upper);
 }
 
-Status CoptOptimizer::set_coefficient(std::uint64_t con, std::uint64_t var, double value) {
+OpStatus CoptOptimizer::set_coefficient(std::uint64_t con, std::uint64_t var, double value) {
     auto row = row_index(con, num_constraints_);
     if (!row) return std::unexpected(std::move(row.error()));
     auto column = column_index(var, num_variables_);
@@ -187,7 +188,7 @@ Status CoptOptimizer::set_coefficient(std::uint64_t con, std::uint64_t var, doub
     return {};
 }
 
-Status CoptOptimizer::set_objective_coefficient(std::uint64_t var, double value) {
+OpStatus CoptOptimizer::set_objective_coefficient(std::uint64_t var, double value) {
     auto column = column_index(var, num_variables_);
     if (!column) return std::unexpected(std::move(column.error()));
     if (!std::isfinite(value)) return not_finite("objective coefficient", value);
@@ -197,7 +198,7 @@ Status CoptOptimizer::set_objective_coefficient(std::uint64_t var, double value)
     return {};
 }
 
-Status CoptOptimizer::set_mip_start(std::vector<std::uint64_t> vars, std::vector<double> values) {
+OpStatus CoptOptimizer::set_mip_start(std::vector<std::uint64_t> vars, std::vector<double> values) {
     const std::uint64_t n = vars.size();
     auto count = checked_c_int(n, "MIP start count");
     if (!count) return std::unexpected(std::move(count.error()));
@@ -216,7 +217,7 @@ Status CoptOptimizer::set_mip_start(std::vector<std::uint64_t> vars, std::vector
     return copt_call(*api_, "COPT_AddMipStart", *add, prob_.get(), *count, columns.data(), start->data());
 }
 
-Status CoptOptimizer::write(const std::string& path, ModelFileFormat format) const {
+OpStatus CoptOptimizer::write(const std::string& path, ModelFileFormat format) const {
     // COPT would stop at the zero byte and write another file than the one named.
     if (path.find('\0') != std::string::npos)
         return std::unexpected<NaxError>(InvalidName{"file name contains an embedded NUL byte"});

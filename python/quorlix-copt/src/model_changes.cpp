@@ -1,11 +1,10 @@
 // Changes of what a model holds (bounds, types, right-hand sides, matrix and
 // objective coefficients), its MIP start, and writing it to a file.
 //
-// An id past the end raises IndexError before anything else; the adapter then
-// checks the values, and only then calls COPT. A change discards the last
-// solution; the MIP start and writing keep it.
+// The adapter checks the ids (an id past the end raises IndexError before
+// anything else), then the values, and only then calls COPT. A change discards
+// the last solution; the MIP start and writing keep it.
 #include "errors.hpp"
-#include "id_checks.hpp"
 #include "model_type.hpp"
 
 namespace quorlix::model {
@@ -14,45 +13,36 @@ namespace {
 using Bound = std::optional<double>;
 using Bounds = std::optional<std::vector<double>>;
 
-PyObject* done(const nax::Status& status) {
-    if (!status) return to_py_runtime_error(status.error());
+PyObject* done(const nax::OpStatus& status) {
+    if (!status) return raise_error(status.error());
     Py_RETURN_NONE;
 }
 
 PyObject* set_var_bounds(CoptOptimizer& optimizer, Index var_id, Bound lb, Bound ub) {
-    if (!check_id(var_id, optimizer.num_variables(), kVariables)) return nullptr;
     return done(optimizer.set_variable_bounds(var_id, lb, ub));
 }
 
 PyObject* set_vars_bounds(CoptOptimizer& optimizer, std::vector<std::uint64_t> var_ids, Bounds lbs, Bounds ubs) {
-    if (!check_ids(var_ids, optimizer.num_variables(), kVariables)) return nullptr;
     return done(optimizer.set_variables_bounds(std::move(var_ids), std::move(lbs), std::move(ubs)));
 }
 
 PyObject* set_var_type(CoptOptimizer& optimizer, Index var_id, char32_t vtype) {
-    if (!check_id(var_id, optimizer.num_variables(), kVariables)) return nullptr;
     return done(optimizer.set_variable_type(var_id, vtype));
 }
 
 PyObject* set_constraint_bounds(CoptOptimizer& optimizer, Index con_id, Bound lb, Bound ub) {
-    if (!check_id(con_id, optimizer.num_constraints(), kConstraints)) return nullptr;
     return done(optimizer.set_constraint_bounds(con_id, lb, ub));
 }
 
 PyObject* set_coefficient(CoptOptimizer& optimizer, Index con_id, Index var_id, double value) {
-    if (!check_id(con_id, optimizer.num_constraints(), kConstraints) ||
-        !check_id(var_id, optimizer.num_variables(), kVariables))
-        return nullptr;
     return done(optimizer.set_coefficient(con_id, var_id, value));
 }
 
 PyObject* set_objective_coefficient(CoptOptimizer& optimizer, Index var_id, double value) {
-    if (!check_id(var_id, optimizer.num_variables(), kVariables)) return nullptr;
     return done(optimizer.set_objective_coefficient(var_id, value));
 }
 
 PyObject* set_mip_start(CoptOptimizer& optimizer, std::vector<std::uint64_t> var_ids, std::vector<double> values) {
-    if (!check_ids(var_ids, optimizer.num_variables(), kVariables)) return nullptr;
     return done(optimizer.set_mip_start(std::move(var_ids), std::move(values)));
 }
 

@@ -10,9 +10,23 @@ PyObject* raise_text(PyObject* type, std::string_view message) noexcept {
     return nullptr;
 }
 
-PyObject* to_py_runtime_error(nax::NaxError error) noexcept {
-    return guarded([&]() -> PyObject* { return raise_text(PyExc_RuntimeError, nax::display(error)); });
+PyObject* exception_of(nax::ErrorKind kind) noexcept {
+    switch (kind) {
+        case nax::ErrorKind::Refused:
+            return PyExc_RuntimeError;
+        case nax::ErrorKind::OutOfRange:
+            return PyExc_IndexError;
+        case nax::ErrorKind::WrongLength:
+            return PyExc_ValueError;
+    }
+    return PyExc_RuntimeError;
 }
+
+PyObject* to_py_runtime_error(nax::NaxError error) noexcept {
+    return guarded([&]() -> PyObject* { return raise_text(exception_of(nax::ErrorKind::Refused), nax::display(error)); });
+}
+
+PyObject* raise_error(const nax::OpError& error) noexcept { return raise_text(exception_of(error.kind), error.message); }
 
 PyObject* raise_internal_failure(std::string_view message) noexcept {
     // Process-wide, like the classes: created once and never released.

@@ -1,0 +1,40 @@
+// The error of the operations beyond the described ones: the kind of failure,
+// which a caller answers in its own way (the module raises one Python exception
+// per kind), and the text to show. A NaxError converts to it with its display
+// text and the kind Refused, so that a described error passes through unchanged.
+//
+//   nax::OpStatus set_bound(std::uint64_t var) {
+//       if (var >= count) return std::unexpected(nax::OpError{nax::ErrorKind::OutOfRange, "..."});
+//       return copt_call(...);   // a nax::Status: its error becomes Refused
+//   }
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <string>
+#include <utility>
+
+#include "nax/core/errors.hpp"
+
+namespace nax {
+
+enum class ErrorKind : std::uint8_t {
+    Refused,      // the model or the solver refused: a NaxError's text
+    OutOfRange,   // an id at or past the end of the model's variables or constraints
+    WrongLength,  // a list without one entry per item it belongs to
+};
+
+struct OpError {
+    OpError(ErrorKind kind, std::string message) : kind(kind), message(std::move(message)) {}
+    // Implicit, so that a Status or Result returns as it is.
+    OpError(const NaxError& error) : kind(ErrorKind::Refused), message(display(error)) {}  // NOLINT
+
+    ErrorKind kind;
+    std::string message;
+};
+
+template <class T>
+using OpResult = std::expected<T, OpError>;
+using OpStatus = OpResult<void>;
+
+}  // namespace nax
