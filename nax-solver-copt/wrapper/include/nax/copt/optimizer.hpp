@@ -98,12 +98,7 @@ public:
                                                                 std::vector<ScalarSetType> sets,
                                                                 std::optional<NameList> names,
                                                                 BeforeAdd* before_add = nullptr);
-    // The same for a flat batch of linear functions, without one allocation per function.
-    [[nodiscard]] Result<std::vector<ConstrId>> add_linear_constraints(LinearFunctionBatch functions,
-                                                                std::vector<ScalarSetType> sets,
-                                                                std::optional<NameList> names,
-                                                                BeforeAdd* before_add = nullptr);
-    // The same for a split batch, whose coefficients reach COPT without a copy.
+    // The same for a batch of linear functions, whose coefficients reach COPT without a copy.
     [[nodiscard]] Result<std::vector<ConstrId>> add_linear_constraints(LinearFunctionArrays functions,
                                                                 std::vector<ScalarSetType> sets,
                                                                 std::optional<NameList> names,
