@@ -8,11 +8,11 @@
 
 #include "HConfig.h"
 #include "attributes.hpp"
+#include "copt_abi/entry_points.h"
 #include "live_handles.hpp"
 #include "model_building.hpp"
 #include "model_changes.hpp"
 #include "model_writing.hpp"
-#include "copt_abi/entry_points.h"
 #include "parameters.hpp"
 #include "problem.hpp"
 #include "return_codes.hpp"

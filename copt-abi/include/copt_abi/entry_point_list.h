@@ -32,10 +32,12 @@
     /* Applies the changes made since the last update. */                                           \
     X(COPT_Update, (copt_prob* prob))                                                               \
     /* Appends `num_cols` columns.                                                                  \
+     * @param objective  null: 0 for every column                                                   \
      * @param col_begin, col_count, row_index, element  the columns' matrix entries in               \
      *        compressed form; all four may be null (no entries)                                    \
      * @param types  'C', 'B' or 'I' per column; null: all 'C'                                      \
-     * @param names  one name per column; null: the library's own */                                \
+     * @param lower, upper  null: 0 and +infinity for every column                                  \
+     * @param names  one name per column; null: none given */                                       \
     X(COPT_AddCols, (copt_prob* prob, int num_cols, const double* objective, const int* col_begin,  \
                      const int* col_count, const int* row_index, const double* element,             \
                      const char* types, const double* lower, const double* upper,                   \
@@ -45,7 +47,7 @@
      * @param senses  null: each row is ranged by `bound` (its lower end) and `upper`;               \
      *        else 'L', 'G', 'E' or 'N' with `bound` the right-hand side, or 'R' with                \
      *        `bound` the range's lower end                                                         \
-     * @param names  one name per row; null: the library's own */                                   \
+     * @param names  one name per row; null: none given */                                          \
     X(COPT_AddRows, (copt_prob* prob, int num_rows, const int* row_begin, const int* row_count,     \
                      const int* col_index, const double* element, const char* senses,               \
                      const double* bound, const double* upper, const char* const* names))           \
@@ -67,8 +69,8 @@
     X(COPT_Solve, (copt_prob* prob))                                                                \
     /* Writes the last solve's value of every column. */                                            \
     X(COPT_GetSolution, (copt_prob* prob, double* values))                                          \
-    /* Writes, where a pointer is not null, the column values, the row activities,                  \
-     * the row duals and the reduced costs of the last solve.                                       \
+    /* Writes the last solve's column values and, where their pointers are not null,                \
+     * its row activities, row duals and reduced costs.                                             \
      * @param slack  the row activities (COPT's name for them), one per row */                      \
     X(COPT_GetLpSolution, (copt_prob* prob, double* values, double* slack, double* row_dual,        \
                            double* reduced_cost))
