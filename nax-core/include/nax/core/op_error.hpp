@@ -27,7 +27,7 @@ enum class ErrorKind : std::uint8_t {
 struct OpError {
     OpError(ErrorKind kind, std::string message) : kind(kind), message(std::move(message)) {}
     // Implicit, so that a Status or Result returns as it is.
-    OpError(const NaxError& error) : kind(ErrorKind::Refused), message(display(error)) {}  // NOLINT
+    OpError(const NaxError& error) : kind(ErrorKind::Refused), message(display(error)) {}
 
     ErrorKind kind;
     std::string message;
