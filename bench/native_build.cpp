@@ -6,7 +6,7 @@
 //                                                   timed in chunks of C calls
 //
 // Prints one JSON object: seconds per call group and the peak resident memory in kB.
-#include <nax/copt/entry_points.h>
+#include <copt_abi/entry_points.h>
 
 #include <dlfcn.h>
 

@@ -8,52 +8,29 @@
 
 #include "HConfig.h"
 #include "attributes.hpp"
+#include "copt_abi/entry_points.h"
 #include "live_handles.hpp"
 #include "model_building.hpp"
 #include "model_changes.hpp"
 #include "model_writing.hpp"
-#include "nax/copt/entry_points.h"
 #include "parameters.hpp"
 #include "problem.hpp"
 #include "return_codes.hpp"
 #include "solve.hpp"
 #include "solve_control.hpp"
 
-#define COPT_HIGHS_EXPORT extern "C" __attribute__((visibility("default")))
 #define COPT_HIGHS_TEXT(x) #x
 #define COPT_HIGHS_VERSION_TEXT(major, minor, patch) \
     COPT_HIGHS_TEXT(major) "." COPT_HIGHS_TEXT(minor) "." COPT_HIGHS_TEXT(patch)
 
-COPT_HIGHS_EXPORT COPT_GetBanner_fn COPT_GetBanner;
-COPT_HIGHS_EXPORT COPT_GetRetcodeMsg_fn COPT_GetRetcodeMsg;
-COPT_HIGHS_EXPORT COPT_CreateEnv_fn COPT_CreateEnv;
-COPT_HIGHS_EXPORT COPT_DeleteEnv_fn COPT_DeleteEnv;
-COPT_HIGHS_EXPORT COPT_CreateProb_fn COPT_CreateProb;
-COPT_HIGHS_EXPORT COPT_DeleteProb_fn COPT_DeleteProb;
-COPT_HIGHS_EXPORT COPT_Update_fn COPT_Update;
-COPT_HIGHS_EXPORT COPT_AddCols_fn COPT_AddCols;
-COPT_HIGHS_EXPORT COPT_AddRows_fn COPT_AddRows;
-COPT_HIGHS_EXPORT COPT_SetColObj_fn COPT_SetColObj;
-COPT_HIGHS_EXPORT COPT_SetObjConst_fn COPT_SetObjConst;
-COPT_HIGHS_EXPORT COPT_SetObjSense_fn COPT_SetObjSense;
-COPT_HIGHS_EXPORT COPT_SetIntParam_fn COPT_SetIntParam;
-COPT_HIGHS_EXPORT COPT_SetDblParam_fn COPT_SetDblParam;
-COPT_HIGHS_EXPORT COPT_GetIntAttr_fn COPT_GetIntAttr;
-COPT_HIGHS_EXPORT COPT_GetDblAttr_fn COPT_GetDblAttr;
-COPT_HIGHS_EXPORT COPT_Solve_fn COPT_Solve;
-COPT_HIGHS_EXPORT COPT_GetSolution_fn COPT_GetSolution;
-COPT_HIGHS_EXPORT COPT_GetLpSolution_fn COPT_GetLpSolution;
-COPT_HIGHS_EXPORT COPT_Interrupt_fn COPT_Interrupt;
-COPT_HIGHS_EXPORT COPT_SetLogCallback_fn COPT_SetLogCallback;
-COPT_HIGHS_EXPORT COPT_SetColLower_fn COPT_SetColLower;
-COPT_HIGHS_EXPORT COPT_SetColUpper_fn COPT_SetColUpper;
-COPT_HIGHS_EXPORT COPT_SetColType_fn COPT_SetColType;
-COPT_HIGHS_EXPORT COPT_SetRowLower_fn COPT_SetRowLower;
-COPT_HIGHS_EXPORT COPT_SetRowUpper_fn COPT_SetRowUpper;
-COPT_HIGHS_EXPORT COPT_SetElem_fn COPT_SetElem;
-COPT_HIGHS_EXPORT COPT_AddMipStart_fn COPT_AddMipStart;
-COPT_HIGHS_EXPORT COPT_WriteMps_fn COPT_WriteMps;
-COPT_HIGHS_EXPORT COPT_WriteLp_fn COPT_WriteLp;
+// Every entry point of the list, exported (the version script, made from the
+// same list, keeps everything else local).
+extern "C" {
+#define COPT_HIGHS_EXPORT(name, parameters) __attribute__((visibility("default"))) name##_fn name;
+NAX_COPT_ENTRY_POINTS(COPT_HIGHS_EXPORT)
+NAX_COPT_OPTIONAL_ENTRY_POINTS(COPT_HIGHS_EXPORT)
+#undef COPT_HIGHS_EXPORT
+}
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "nax/copt/entry_points.h"
+#include "copt_abi/entry_points.h"
 #include "sparse_block.hpp"
 #include "text.hpp"
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <unordered_set>
 
+#include "copt_abi/entry_points.h"
 #include "io/FilereaderLp.h"
 #include "io/FilereaderMps.h"
-#include "nax/copt/entry_points.h"
 #include "piped_output.hpp"
 #include "whole_file.hpp"
 

@@ -4,7 +4,7 @@
 #include <limits>
 #include <string>
 
-#include "nax/copt/entry_points.h"
+#include "copt_abi/entry_points.h"
 #include "text.hpp"
 
 namespace copt_highs {

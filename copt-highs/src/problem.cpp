@@ -3,7 +3,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "nax/copt/entry_points.h"
+#include "copt_abi/entry_points.h"
 #include "solve_control.hpp"
 
 namespace {

@@ -14,7 +14,7 @@
 
 #include "Highs.h"
 #include "name_table.hpp"
-#include "nax/copt/entry_points.h"
+#include "copt_abi/entry_points.h"
 
 struct copt_env_s {};
 

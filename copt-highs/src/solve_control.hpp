@@ -6,7 +6,7 @@
 // HiGHS's log it cuts the text into lines for the COPT log callback.
 #pragma once
 
-#include "nax/copt/entry_points.h"
+#include "copt_abi/entry_points.h"
 #include "problem.hpp"
 #include "return_codes.hpp"
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <type_traits>
 
-#include "nax/core/format.hpp"
+#include "nax/text/format.hpp"
 
 namespace nax {
 

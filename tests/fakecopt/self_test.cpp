@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "fakecopt/control.h"
-#include "nax/copt/entry_points.h"
+#include "copt_abi/entry_points.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ struct Fake {
         return handle == nullptr ? nullptr : reinterpret_cast<Function*>(dlsym(handle, name));
     }
 
-#define FAKECOPT_ENTRY(name) name##_fn* name = resolve<name##_fn>(#name);
+#define FAKECOPT_ENTRY(name, parameters) name##_fn* name = resolve<name##_fn>(#name);
     NAX_COPT_ENTRY_POINTS(FAKECOPT_ENTRY)
 #undef FAKECOPT_ENTRY
 #define FAKECOPT_CONTROL(name) decltype(&fakecopt_##name) name = resolve<decltype(fakecopt_##name)>("fakecopt_" #name);

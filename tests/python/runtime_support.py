@@ -7,46 +7,7 @@ from collections.abc import Sequence
 from pathlib import Path
 
 import quorlix_highs
-
-c_double_p = ctypes.POINTER(ctypes.c_double)
-c_int_p = ctypes.POINTER(ctypes.c_int)
-LOG_CALLBACK = ctypes.CFUNCTYPE(None, ctypes.c_char_p, ctypes.c_void_p)
-
-# Argument types of each entry point, written from our own declarations.
-_SIGNATURES: dict[str, list[object]] = {
-    "COPT_GetBanner": [ctypes.c_char_p, ctypes.c_int],
-    "COPT_GetRetcodeMsg": [ctypes.c_int, ctypes.c_char_p, ctypes.c_int],
-    "COPT_CreateEnv": [ctypes.POINTER(ctypes.c_void_p)],
-    "COPT_DeleteEnv": [ctypes.POINTER(ctypes.c_void_p)],
-    "COPT_CreateProb": [ctypes.c_void_p, ctypes.POINTER(ctypes.c_void_p)],
-    "COPT_DeleteProb": [ctypes.POINTER(ctypes.c_void_p)],
-    "COPT_Update": [ctypes.c_void_p],
-    "COPT_AddCols": [ctypes.c_void_p, ctypes.c_int, c_double_p, c_int_p, c_int_p, c_int_p, c_double_p,
-                     ctypes.c_char_p, c_double_p, c_double_p, ctypes.POINTER(ctypes.c_char_p)],
-    "COPT_AddRows": [ctypes.c_void_p, ctypes.c_int, c_int_p, c_int_p, c_int_p, c_double_p, ctypes.c_char_p,
-                     c_double_p, c_double_p, ctypes.POINTER(ctypes.c_char_p)],
-    "COPT_SetColObj": [ctypes.c_void_p, ctypes.c_int, c_int_p, c_double_p],
-    "COPT_SetObjConst": [ctypes.c_void_p, ctypes.c_double],
-    "COPT_SetObjSense": [ctypes.c_void_p, ctypes.c_int],
-    "COPT_SetIntParam": [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int],
-    "COPT_SetDblParam": [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_double],
-    "COPT_GetIntAttr": [ctypes.c_void_p, ctypes.c_char_p, c_int_p],
-    "COPT_GetDblAttr": [ctypes.c_void_p, ctypes.c_char_p, c_double_p],
-    "COPT_Solve": [ctypes.c_void_p],
-    "COPT_GetSolution": [ctypes.c_void_p, c_double_p],
-    "COPT_GetLpSolution": [ctypes.c_void_p, c_double_p, c_double_p, c_double_p, c_double_p],
-    "COPT_Interrupt": [ctypes.c_void_p],
-    "COPT_SetLogCallback": [ctypes.c_void_p, LOG_CALLBACK, ctypes.c_void_p],
-    "COPT_SetColLower": [ctypes.c_void_p, ctypes.c_int, c_int_p, c_double_p],
-    "COPT_SetColUpper": [ctypes.c_void_p, ctypes.c_int, c_int_p, c_double_p],
-    "COPT_SetColType": [ctypes.c_void_p, ctypes.c_int, c_int_p, ctypes.c_char_p],
-    "COPT_SetRowLower": [ctypes.c_void_p, ctypes.c_int, c_int_p, c_double_p],
-    "COPT_SetRowUpper": [ctypes.c_void_p, ctypes.c_int, c_int_p, c_double_p],
-    "COPT_SetElem": [ctypes.c_void_p, ctypes.c_int, ctypes.c_int, ctypes.c_double],
-    "COPT_AddMipStart": [ctypes.c_void_p, ctypes.c_int, c_int_p, c_double_p],
-    "COPT_WriteMps": [ctypes.c_void_p, ctypes.c_char_p],
-    "COPT_WriteLp": [ctypes.c_void_p, ctypes.c_char_p],
-}
+from entry_point_list import ENTRY_POINTS, LOG_CALLBACK  # noqa: F401 (LOG_CALLBACK: for the tests)
 
 
 def runtime_home() -> str:
@@ -55,9 +16,9 @@ def runtime_home() -> str:
 
 def load_runtime() -> ctypes.CDLL:
     lib = ctypes.CDLL(str(Path(runtime_home()) / "lib" / "libcopt.so"))
-    for name, argtypes in _SIGNATURES.items():
-        function = getattr(lib, name)
-        function.argtypes = argtypes
+    for entry_point in ENTRY_POINTS:
+        function = getattr(lib, entry_point.name)
+        function.argtypes = entry_point.argtypes()
         function.restype = ctypes.c_int
     return lib
 

@@ -17,16 +17,11 @@ import pytest
 
 import quorlix_highs
 from conftest import SANITIZED
+from entry_point_list import ENTRY_POINTS
 from runtime_support import Problem, load_runtime
 
 LIBRARY = Path(quorlix_highs.home()) / "lib" / "libcopt.so"
 TESTS = Path(__file__).resolve().parent
-ENTRY_POINTS = {
-    "COPT_GetBanner", "COPT_GetRetcodeMsg", "COPT_CreateEnv", "COPT_DeleteEnv", "COPT_CreateProb",
-    "COPT_DeleteProb", "COPT_Update", "COPT_AddCols", "COPT_AddRows", "COPT_SetColObj", "COPT_SetObjConst",
-    "COPT_SetObjSense", "COPT_SetIntParam", "COPT_SetDblParam", "COPT_GetIntAttr", "COPT_GetDblAttr",
-    "COPT_Solve", "COPT_GetSolution", "COPT_GetLpSolution",
-}
 
 
 def run_python(script: str, *args: str) -> subprocess.CompletedProcess[str]:
@@ -39,8 +34,7 @@ def test_the_library_exports_the_copt_entry_points_and_nothing_else():
     listing = subprocess.run(["nm", "-D", "--defined-only", str(LIBRARY)], check=True, capture_output=True,
                              text=True).stdout
     exported = {line.split()[-1] for line in listing.splitlines() if line.strip()}
-    assert exported >= ENTRY_POINTS
-    assert {name for name in exported if not name.startswith("COPT_")} == set()
+    assert exported == {entry_point.name for entry_point in ENTRY_POINTS}
 
 
 # A small LP with a known optimum (x, y) = (2, 6), objective 36, and a HiGHS of another origin in the

@@ -50,7 +50,7 @@ std::expected<std::shared_ptr<const CoptApi>, CoptApiLoadError> CoptApi::New(Lib
         return std::unexpected(CoptApiLoadError{std::move(path), std::nullopt, source, loader_text(description)});
     }
     // A symbol that resolves to a null address cannot be called: it counts as missing.
-#define NAX_COPT_RESOLVE(name)                                                                  \
+#define NAX_COPT_RESOLVE(name, parameters)                                                      \
     dlerror();                                                                                  \
     api->name = reinterpret_cast<name##_fn*>(dlsym(api->library_, #name));                      \
     if (api->name == nullptr) {                                                                 \
@@ -62,7 +62,7 @@ std::expected<std::shared_ptr<const CoptApi>, CoptApiLoadError> CoptApi::New(Lib
     }
     NAX_COPT_ENTRY_POINTS(NAX_COPT_RESOLVE)
 #undef NAX_COPT_RESOLVE
-#define NAX_COPT_RESOLVE_OPTIONAL(name) \
+#define NAX_COPT_RESOLVE_OPTIONAL(name, parameters) \
     api->name = reinterpret_cast<name##_fn*>(dlsym(api->library_, #name));
     NAX_COPT_OPTIONAL_ENTRY_POINTS(NAX_COPT_RESOLVE_OPTIONAL)
 #undef NAX_COPT_RESOLVE_OPTIONAL

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <system_error>
 
-#include "nax/copt/text.hpp"
+#include "nax/text/utf8.hpp"
 
 namespace nax::copt {
 namespace {

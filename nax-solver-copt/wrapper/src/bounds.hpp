@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "nax/copt/entry_points.h"
+#include "copt_abi/entry_points.h"
 
 namespace nax::copt {
 

@@ -9,7 +9,7 @@
 
 #include "bounds.hpp"
 #include "function_terms.hpp"
-#include "nax/core/format.hpp"
+#include "nax/text/format.hpp"
 
 namespace nax::copt {
 namespace {
@@ -55,18 +55,6 @@ Result<RowBounds> set_bounds(const ScalarSetType& set, std::uint64_t row) {
     }
     return bounds;
 }
-
-// One function of a flat batch, read like FunctionTerms.
-class BatchRow {
-public:
-    BatchRow(std::span<const LinearTerm> terms, double constant) : terms_(terms), constant_(constant) {}
-    [[nodiscard]] std::span<const LinearTerm> terms() const { return terms_; }
-    [[nodiscard]] double constant() const { return constant_; }
-
-private:
-    std::span<const LinearTerm> terms_;
-    double constant_;
-};
 
 // One function of a split batch: its variables, and its coefficients where the
 // block's values already hold them.
@@ -262,21 +250,6 @@ Result<CoptRows> build_copt_rows(const std::vector<ScalarFunctionType>& function
     for (const auto& function : functions) total_terms += term_count(function);
     return build_rows(
         functions.size(), total_terms, [&](std::size_t i) { return FunctionTerms(functions[i]); }, sets,
-        std::move(names), first_row, num_variables);
-}
-
-Result<CoptRows> build_batch_rows(const LinearFunctionBatch& functions, const std::vector<ScalarSetType>& sets,
-                                 std::optional<NameList> names, std::uint64_t first_row,
-                                 std::uint64_t num_variables) {
-    // A batch whose parts disagree would make the row views read out of bounds.
-    const std::size_t n = functions.size();
-    bool consistent = functions.constants.size() == n;
-    for (std::size_t i = 0; consistent && i < n; ++i)
-        consistent = functions.begin_of(i) <= functions.ends[i] && functions.ends[i] <= functions.terms.size();
-    if (!consistent) return invalid_input("linear function batch has inconsistent row ends or constants");
-    return build_rows(
-        n, functions.terms.size(),
-        [&](std::size_t i) { return BatchRow(functions.terms_of(i), functions.constants[i]); }, sets,
         std::move(names), first_row, num_variables);
 }
 

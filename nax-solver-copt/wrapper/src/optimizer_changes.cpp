@@ -8,26 +8,37 @@
 #include <string>
 
 #include "bounds.hpp"
+#include "id_range.hpp"
 #include "nax/copt/optimizer.hpp"
 #include "nax/copt/utils.hpp"
-#include "nax/core/format.hpp"
+#include "nax/text/format.hpp"
 
 namespace nax::copt {
 namespace {
 
-Result<int> column_index(std::uint64_t var, std::uint64_t num_variables) {
-    if (var >= num_variables) return std::unexpected<NaxError>(InvalidVariableIndex{var});
+OpResult<int> column_index(std::uint64_t var, std::uint64_t num_variables) {
+    if (auto in_range = check_ids({&var, 1}, num_variables, kVariableIds); !in_range)
+        return std::unexpected(std::move(in_range.error()));
     if (var > static_cast<std::uint64_t>(INT_MAX)) return invalid_input("variable index exceeds COPT's c_int range");
     return static_cast<int>(var);
 }
 
-Result<int> row_index(std::uint64_t con, std::uint64_t num_constraints) {
-    if (con >= num_constraints)
-        return invalid_input("constraint index " + std::to_string(con) + " is out of range (the model has " +
-                             std::to_string(num_constraints) + " constraints)");
+OpResult<int> row_index(std::uint64_t con, std::uint64_t num_constraints) {
+    if (auto in_range = check_ids({&con, 1}, num_constraints, kConstraintIds); !in_range)
+        return std::unexpected(std::move(in_range.error()));
     if (con > static_cast<std::uint64_t>(INT_MAX))
         return invalid_input("constraint index exceeds COPT's c_int range");
     return static_cast<int>(con);
+}
+
+// A list of our own methods with another length than its ids: WrongLength,
+// noted with the argument, "{parameter} has length {actual}, expected {expected}".
+OpStatus check_length(std::size_t actual, std::size_t expected, const char* parameter) {
+    if (actual == expected) return {};
+    return std::unexpected(OpError{ErrorKind::WrongLength,
+                                   std::string(parameter) + " has length " + std::to_string(actual) + ", expected " +
+                                       std::to_string(expected),
+                                   parameter});
 }
 
 std::unexpected<NaxError> not_finite(const char* what, double value) {
@@ -130,11 +141,11 @@ Status CoptOptimizer::set_sides(const char* lower_name, Entry* CoptApi::*lower_e
     return {};
 }
 
-Status CoptOptimizer::set_variable_bounds(std::uint64_t var, std::optional<double> lb, std::optional<double> ub) {
+OpStatus CoptOptimizer::set_variable_bounds(std::uint64_t var, std::optional<double> lb, std::optional<double> ub) {
     return set_variables_bounds({var}, one(lb), one(ub));
 }
 
-Status CoptOptimizer::set_variables_bounds(std::vector<std::uint64_t> vars, std::optional<std::vector<double>> lbs,
+OpStatus CoptOptimizer::set_variables_bounds(std::vector<std::uint64_t> vars, std::optional<std::vector<double>> lbs,
                                            std::optional<std::vector<double>> ubs) {
     const std::uint64_t n = vars.size();
     if (auto count = checked_c_int(n, "variable count"); !count) return std::unexpected(std::move(count.error()));
@@ -144,6 +155,10 @@ Status CoptOptimizer::set_variables_bounds(std::vector<std::uint64_t> vars, std:
         if (!column) return std::unexpected(std::move(column.error()));
         columns[i] = *column;
     }
+    if (lbs)
+        if (auto fits = check_length(lbs->size(), n, "lbs"); !fits) return fits;
+    if (ubs)
+        if (auto fits = check_length(ubs->size(), n, "ubs"); !fits) return fits;
     auto lower = side(std::move(lbs), n, "lower bounds");
     if (!lower) return std::unexpected(std::move(lower.error()));
     auto upper = side(std::move(ubs), n, "upper bounds");
@@ -169,7 +184,7 @@ Status CoptOptimizer::set_variables_bounds(std::vector<std::uint64_t> vars, std:
                      columns, *lower, *upper);
 }
 
-Status CoptOptimizer::set_variable_type(std::uint64_t var, char32_t vtype) {
+OpStatus CoptOptimizer::set_variable_type(std::uint64_t var, char32_t vtype) {
     auto column = column_index(var, num_variables_);
     if (!column) return std::unexpected(std::move(column.error()));
     auto type = map_variable_type(vtype);
@@ -182,7 +197,7 @@ Status CoptOptimizer::set_variable_type(std::uint64_t var, char32_t vtype) {
     return {};
 }
 
-Status CoptOptimizer::set_constraint_bounds(std::uint64_t con, std::optional<double> lb, std::optional<double> ub) {
+OpStatus CoptOptimizer::set_constraint_bounds(std::uint64_t con, std::optional<double> lb, std::optional<double> ub) {
     auto row = row_index(con, num_constraints_);
     if (!row) return std::unexpected(std::move(row.error()));
     // The texts of adding a row: a set of two sides must be ordered, one side must not be NaN.
@@ -205,7 +220,7 @@ Status CoptOptimizer::set_constraint_bounds(std::uint64_t con, std::optional<dou
                      {*row}, lower, upper);
 }
 
-Status CoptOptimizer::set_coefficient(std::uint64_t con, std::uint64_t var, double value) {
+OpStatus CoptOptimizer::set_coefficient(std::uint64_t con, std::uint64_t var, double value) {
     auto row = row_index(con, num_constraints_);
     if (!row) return std::unexpected(std::move(row.error()));
     auto column = column_index(var, num_variables_);
@@ -216,7 +231,7 @@ Status CoptOptimizer::set_coefficient(std::uint64_t con, std::uint64_t var, doub
     return {};
 }
 
-Status CoptOptimizer::set_objective_coefficient(std::uint64_t var, double value) {
+OpStatus CoptOptimizer::set_objective_coefficient(std::uint64_t var, double value) {
     auto column = column_index(var, num_variables_);
     if (!column) return std::unexpected(std::move(column.error()));
     if (!std::isfinite(value)) return not_finite("objective coefficient", value);
@@ -226,7 +241,7 @@ Status CoptOptimizer::set_objective_coefficient(std::uint64_t var, double value)
     return {};
 }
 
-Status CoptOptimizer::set_mip_start(std::vector<std::uint64_t> vars, std::vector<double> values) {
+OpStatus CoptOptimizer::set_mip_start(std::vector<std::uint64_t> vars, std::vector<double> values) {
     const std::uint64_t n = vars.size();
     auto count = checked_c_int(n, "MIP start count");
     if (!count) return std::unexpected(std::move(count.error()));
@@ -236,6 +251,7 @@ Status CoptOptimizer::set_mip_start(std::vector<std::uint64_t> vars, std::vector
         if (!column) return std::unexpected(std::move(column.error()));
         columns[i] = *column;
     }
+    if (auto fits = check_length(values.size(), n, "values"); !fits) return fits;
     auto start = expand_bounds(BoundsType(std::move(values)), n, "MIP start values", 0.0);
     if (!start) return std::unexpected(std::move(start.error()));
     std::ranges::transform(*start, start->begin(), clamp_to_copt);
@@ -245,7 +261,7 @@ Status CoptOptimizer::set_mip_start(std::vector<std::uint64_t> vars, std::vector
     return copt_call(*api_, "COPT_AddMipStart", *add, prob_.get(), *count, columns.data(), start->data());
 }
 
-Result<Status> CoptOptimizer::write(const std::string& path, ModelFileFormat format) const {
+OpStatus CoptOptimizer::write(const std::string& path, ModelFileFormat format) const {
     // COPT would stop at the zero byte and write another file than the one named.
     if (path.find('\0') != std::string::npos)
         return std::unexpected<NaxError>(InvalidName{"file name contains an embedded NUL byte"});
@@ -253,7 +269,10 @@ Result<Status> CoptOptimizer::write(const std::string& path, ModelFileFormat for
     const char* name = mps ? "COPT_WriteMps" : "COPT_WriteLp";
     auto entry = optional_entry(*api_, mps ? &CoptApi::COPT_WriteMps : &CoptApi::COPT_WriteLp, name);
     if (!entry) return std::unexpected(std::move(entry.error()));
-    return copt_call(*api_, name, *entry, prob_.get(), path.c_str());
+    // The library's failure to write the file is the OSError of any failed write, with COPT's text.
+    if (auto written = copt_call(*api_, name, *entry, prob_.get(), path.c_str()); !written)
+        return std::unexpected(OpError{ErrorKind::CannotWrite, display(written.error())});
+    return {};
 }
 
 }  // namespace nax::copt

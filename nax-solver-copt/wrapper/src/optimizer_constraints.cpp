@@ -15,13 +15,6 @@ Result<std::vector<ConstrId>> CoptOptimizer::add_constraints(std::vector<ScalarF
     return add_rows(std::move(functions), sets, std::move(names), before_add);
 }
 
-Result<std::vector<ConstrId>> CoptOptimizer::add_linear_constraints(LinearFunctionBatch functions,
-                                                             std::vector<ScalarSetType> sets,
-                                                             std::optional<NameList> names,
-                                                             BeforeAdd* before_add) {
-    return add_rows(std::move(functions), sets, std::move(names), before_add);
-}
-
 Result<std::vector<ConstrId>> CoptOptimizer::add_linear_constraints(LinearFunctionArrays functions,
                                                              std::vector<ScalarSetType> sets,
                                                              std::optional<NameList> names,
@@ -42,8 +35,6 @@ Result<std::vector<ConstrId>> CoptOptimizer::add_rows(Functions functions,
     auto rows = [&] {
         if constexpr (std::is_same_v<Functions, LinearFunctionArrays>)
             return build_batch_rows(std::move(functions), sets, std::move(names), first, num_variables_);
-        else if constexpr (std::is_same_v<Functions, LinearFunctionBatch>)
-            return build_batch_rows(functions, sets, std::move(names), first, num_variables_);
         else
             return build_copt_rows(functions, sets, std::move(names), first, num_variables_);
     }();

@@ -6,7 +6,7 @@
 #include "function_terms.hpp"
 #include "nax/copt/optimizer.hpp"
 #include "nax/copt/utils.hpp"
-#include "nax/core/format.hpp"
+#include "nax/text/format.hpp"
 
 namespace nax::copt {
 namespace {

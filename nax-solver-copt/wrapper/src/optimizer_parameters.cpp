@@ -3,7 +3,7 @@
 #include <string>
 
 #include "nax/copt/optimizer.hpp"
-#include "nax/core/format.hpp"
+#include "nax/text/format.hpp"
 
 namespace nax::copt {
 

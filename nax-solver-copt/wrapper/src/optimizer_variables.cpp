@@ -5,9 +5,9 @@
 #include "bounds.hpp"
 #include "nax/copt/c_string_array.hpp"
 #include "nax/copt/optimizer.hpp"
-#include "nax/copt/text.hpp"
+#include "nax/text/utf8.hpp"
 #include "nax/copt/utils.hpp"
-#include "nax/core/format.hpp"
+#include "nax/text/format.hpp"
 
 namespace nax::copt {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "nax/copt/loader.hpp"
-#include "nax/copt/text.hpp"
+#include "nax/text/utf8.hpp"
 
 namespace nax::copt {
 namespace {

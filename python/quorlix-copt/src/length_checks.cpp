@@ -6,14 +6,14 @@
 namespace quorlix {
 
 bool refuse_shape(const char* parameter, std::string_view message) noexcept {
-    raise_text(PyExc_ValueError, message);
+    raise_text(exception_of(nax::ErrorKind::WrongLength), message);
     add_parameter_note(parameter);
     return false;
 }
 
 bool ensure_length(std::size_t actual, std::size_t expected, const char* parameter) noexcept {
     if (actual == expected) return true;
-    PyErr_Format(PyExc_ValueError, "%s has length %zu, expected %zu", parameter, actual, expected);
+    PyErr_Format(exception_of(nax::ErrorKind::WrongLength), "%s has length %zu, expected %zu", parameter, actual, expected);
     add_parameter_note(parameter);
     return false;
 }

@@ -1,13 +1,11 @@
 // Changes of what a model holds (bounds, types, right-hand sides, matrix and
 // objective coefficients), its MIP start, and writing it to a file.
 //
-// An id past the end raises IndexError before anything else, a list of another
-// length than its ids ValueError; the adapter then checks the values, and only
-// then calls COPT. A change discards the last solution; the MIP start and
-// writing keep it.
+// The adapter checks the ids (an id past the end raises IndexError before
+// anything else), then the lengths of the lists (ValueError), then the values,
+// and only then calls COPT. A change discards the last solution; the MIP start
+// and writing keep it.
 #include "errors.hpp"
-#include "id_checks.hpp"
-#include "length_checks.hpp"
 #include "model_type.hpp"
 
 namespace quorlix::model {
@@ -16,49 +14,36 @@ namespace {
 using Bound = std::optional<double>;
 using Bounds = std::optional<std::vector<double>>;
 
-PyObject* done(const nax::Status& status) {
-    if (!status) return to_py_runtime_error(status.error());
+PyObject* done(const nax::OpStatus& status) {
+    if (!status) return raise_error(status.error());
     Py_RETURN_NONE;
 }
 
 PyObject* set_var_bounds(CoptOptimizer& optimizer, Index var_id, Bound lb, Bound ub) {
-    if (!check_id(var_id, optimizer.num_variables(), kVariables)) return nullptr;
     return done(optimizer.set_variable_bounds(var_id, lb, ub));
 }
 
 PyObject* set_vars_bounds(CoptOptimizer& optimizer, std::vector<std::uint64_t> var_ids, Bounds lbs, Bounds ubs) {
-    if (!check_ids(var_ids, optimizer.num_variables(), kVariables)) return nullptr;
-    if ((lbs && !ensure_length(lbs->size(), var_ids.size(), "lbs")) ||
-        (ubs && !ensure_length(ubs->size(), var_ids.size(), "ubs")))
-        return nullptr;
     return done(optimizer.set_variables_bounds(std::move(var_ids), std::move(lbs), std::move(ubs)));
 }
 
 PyObject* set_var_type(CoptOptimizer& optimizer, Index var_id, char32_t vtype) {
-    if (!check_id(var_id, optimizer.num_variables(), kVariables)) return nullptr;
     return done(optimizer.set_variable_type(var_id, vtype));
 }
 
 PyObject* set_constraint_bounds(CoptOptimizer& optimizer, Index con_id, Bound lb, Bound ub) {
-    if (!check_id(con_id, optimizer.num_constraints(), kConstraints)) return nullptr;
     return done(optimizer.set_constraint_bounds(con_id, lb, ub));
 }
 
 PyObject* set_coefficient(CoptOptimizer& optimizer, Index con_id, Index var_id, double value) {
-    if (!check_id(con_id, optimizer.num_constraints(), kConstraints) ||
-        !check_id(var_id, optimizer.num_variables(), kVariables))
-        return nullptr;
     return done(optimizer.set_coefficient(con_id, var_id, value));
 }
 
 PyObject* set_objective_coefficient(CoptOptimizer& optimizer, Index var_id, double value) {
-    if (!check_id(var_id, optimizer.num_variables(), kVariables)) return nullptr;
     return done(optimizer.set_objective_coefficient(var_id, value));
 }
 
 PyObject* set_mip_start(CoptOptimizer& optimizer, std::vector<std::uint64_t> var_ids, std::vector<double> values) {
-    if (!check_ids(var_ids, optimizer.num_variables(), kVariables)) return nullptr;
-    if (!ensure_length(values.size(), var_ids.size(), "values")) return nullptr;
     return done(optimizer.set_mip_start(std::move(var_ids), std::move(values)));
 }
 
@@ -68,11 +53,7 @@ PyObject* write(CoptOptimizer& optimizer, PathText path) {
         PyErr_SetString(PyExc_ValueError, "write: the file name must end in .mps or .lp");
         return nullptr;
     }
-    auto called = optimizer.write(path.text, *format);
-    if (!called) return to_py_runtime_error(std::move(called.error()));
-    // COPT's failure to write the file is the OSError of any failed write, with COPT's text.
-    if (!*called) return to_py_os_error(std::move(called->error()));
-    Py_RETURN_NONE;
+    return done(optimizer.write(path.text, *format));
 }
 
 }  // namespace

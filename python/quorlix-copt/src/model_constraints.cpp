@@ -7,10 +7,11 @@
 namespace quorlix::model {
 namespace {
 
-// ValueError "{label} has length {actual}, expected {expected}".
+// WrongLength (ValueError) "{label} has length {actual}, expected {expected}".
 bool ensure_py_len(std::size_t actual, std::size_t expected, const char* label) {
     if (actual == expected) return true;
-    PyErr_Format(PyExc_ValueError, "%s has length %zu, expected %zu", label, actual, expected);
+    raise_error({nax::ErrorKind::WrongLength, std::string(label) + " has length " + std::to_string(actual) +
+                                                  ", expected " + std::to_string(expected)});
     return false;
 }
 

@@ -1,7 +1,8 @@
 // Model's reads of the last solve beyond one value: all variable values,
 // reduced costs, row duals and row activities, and COPT attributes by name.
 //
-// List getters refuse an id past the end before anything else, then answer
+// List getters refuse an id past the end before anything else (the adapter's
+// check, IndexError), then answer
 // None without a solution; single getters answer None for both, without a COPT
 // call. What the solve did not fetch is fetched by the adapter on first use.
 //
@@ -11,18 +12,12 @@
 #include <span>
 
 #include "errors.hpp"
-#include "id_checks.hpp"
 #include "model_type.hpp"
 
 namespace quorlix::model {
 namespace {
 
 using Indices = std::optional<std::vector<std::uint64_t>>;
-
-// Ids of a list argument; absent means all.
-bool check_ids(const Indices& ids, std::uint64_t count, const IdKind& kind) {
-    return !ids || quorlix::check_ids(*ids, count, kind);
-}
 
 // A new list of floats: the values at `ids`, or all of them in order. The ids
 // were checked against the model's count, which is the values' count whenever
@@ -39,10 +34,16 @@ PyObject* float_list(std::span<const double> values, const Indices& ids) {
     return list.release();
 }
 
-// The list getter over one part of the solution; `fetch` gives it (Result<SolutionValues>).
+// The ids' check of variables or constraints, a member of the adapter.
+using IdCheck = nax::OpStatus (CoptOptimizer::*)(std::span<const std::uint64_t>) const;
+
+// The list getter over one part of the solution; `fetch` gives it
+// (Result<SolutionValues>). Absent ids mean all.
 template <class Fetch>
-PyObject* list_of(const Indices& ids, std::uint64_t count, const IdKind& kind, Fetch&& fetch) {
-    if (!check_ids(ids, count, kind)) return nullptr;
+PyObject* list_of(const CoptOptimizer& optimizer, const Indices& ids, IdCheck check, Fetch&& fetch) {
+    if (ids) {
+        if (auto in_range = (optimizer.*check)(*ids); !in_range) return raise_error(in_range.error());
+    }
     auto values = fetch();
     if (!values) return to_py_runtime_error(std::move(values.error()));
     if (!*values) Py_RETURN_NONE;
@@ -59,12 +60,12 @@ PyObject* one_of(const CoptOptimizer& optimizer, Index id, std::uint64_t count, 
 }
 
 PyObject* get_var_values(CoptOptimizer& optimizer, Indices var_ids) {
-    return list_of(var_ids, optimizer.num_variables(), kVariables,
+    return list_of(optimizer, var_ids, &CoptOptimizer::check_variable_ids,
                    [&] { return nax::Result<nax::copt::SolutionValues>(optimizer.var_values()); });
 }
 
 PyObject* get_reduced_costs(CoptOptimizer& optimizer, Indices var_ids) {
-    return list_of(var_ids, optimizer.num_variables(), kVariables, [&] { return optimizer.reduced_costs(); });
+    return list_of(optimizer, var_ids, &CoptOptimizer::check_variable_ids, [&] { return optimizer.reduced_costs(); });
 }
 
 PyObject* get_reduced_cost(CoptOptimizer& optimizer, Index var_id) {
@@ -72,7 +73,8 @@ PyObject* get_reduced_cost(CoptOptimizer& optimizer, Index var_id) {
 }
 
 PyObject* get_constraint_duals(CoptOptimizer& optimizer, Indices con_ids) {
-    return list_of(con_ids, optimizer.num_constraints(), kConstraints, [&] { return optimizer.row_duals(); });
+    return list_of(optimizer, con_ids, &CoptOptimizer::check_constraint_ids,
+                   [&] { return optimizer.row_duals(); });
 }
 
 PyObject* get_constraint_dual(CoptOptimizer& optimizer, Index con_id) {
@@ -80,7 +82,8 @@ PyObject* get_constraint_dual(CoptOptimizer& optimizer, Index con_id) {
 }
 
 PyObject* get_constraint_values(CoptOptimizer& optimizer, Indices con_ids) {
-    return list_of(con_ids, optimizer.num_constraints(), kConstraints, [&] { return optimizer.row_activities(); });
+    return list_of(optimizer, con_ids, &CoptOptimizer::check_constraint_ids,
+                   [&] { return optimizer.row_activities(); });
 }
 
 PyObject* get_constraint_value(CoptOptimizer& optimizer, Index con_id) {

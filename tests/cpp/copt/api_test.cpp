@@ -20,7 +20,7 @@ namespace {
 TEST(CoptApiNew, ResolvesEveryEntryPoint) {
     auto api = CoptApi::New(library_file(fake_library("ok")));
     ASSERT_TRUE(api) << api.error().display();
-#define EXPECT_RESOLVED(name) EXPECT_NE((*api)->name, nullptr) << #name;
+#define EXPECT_RESOLVED(name, parameters) EXPECT_NE((*api)->name, nullptr) << #name;
     NAX_COPT_ENTRY_POINTS(EXPECT_RESOLVED)
 #undef EXPECT_RESOLVED
 }
@@ -29,13 +29,13 @@ TEST(CoptApiNew, LeavesOptionalEntryPointsNullUnlessTheLibraryExportsThem) {
     auto plain = CoptApi::New(library_file(fake_library("ok")));
     ASSERT_TRUE(plain) << plain.error().display();
     EXPECT_EQ((*plain)->path(), fake_library("ok"));
-#define EXPECT_ABSENT(name) EXPECT_EQ((*plain)->name, nullptr) << #name;
+#define EXPECT_ABSENT(name, parameters) EXPECT_EQ((*plain)->name, nullptr) << #name;
     NAX_COPT_OPTIONAL_ENTRY_POINTS(EXPECT_ABSENT)
 #undef EXPECT_ABSENT
 
     auto optional = CoptApi::New(library_file(fake_library("optional")));
     ASSERT_TRUE(optional) << optional.error().display();
-#define EXPECT_PRESENT(name) EXPECT_NE((*optional)->name, nullptr) << #name;
+#define EXPECT_PRESENT(name, parameters) EXPECT_NE((*optional)->name, nullptr) << #name;
     NAX_COPT_OPTIONAL_ENTRY_POINTS(EXPECT_PRESENT)
 #undef EXPECT_PRESENT
     EXPECT_EQ(dlerror(), nullptr);  // the missing ones leave no error behind

@@ -143,7 +143,7 @@ TEST_F(AddConstraintsTest, FlatBatchMakesTheSameCall) {
     add_plain(2);
     fake().reset();
     // x0 + 3 x2 + 2 <= 10; an empty row; -x1 - 1 = 4
-    nax::LinearFunctionBatch batch{{{0, 1.0}, {2, 3.0}, {1, -1.0}}, {2, 2, 3}, {2.0, 0.0, -1.0}};
+    nax::LinearFunctionArrays batch{{0, 2, 1}, {1.0, 3.0, -1.0}, {2, 2, 3}, {2.0, 0.0, -1.0}};
     auto ids = opt->add_linear_constraints(std::move(batch), {AtMost{10.0}, AtLeast{-1.0}, Equal{4.0}}, std::nullopt);
     ASSERT_TRUE(ids) << nax::display(ids.error());
     EXPECT_EQ(id_values(*ids), (std::vector<std::uint64_t>{2, 3, 4}));
@@ -160,7 +160,7 @@ TEST_F(AddConstraintsTest, FlatBatchMakesTheSameCall) {
 TEST_F(AddConstraintsTest, RefusedFlatBatchChangesNothing) {
     add_plain(1);
     add_and_solve(0);
-    nax::LinearFunctionBatch batch{{{0, 1.0}, {3, 1.0}}, {1, 2}, {0.0, 0.0}};
+    nax::LinearFunctionArrays batch{{0, 3}, {1.0, 1.0}, {1, 2}, {0.0, 0.0}};
     auto ids = opt->add_linear_constraints(std::move(batch), {AtMost{1.0}, AtMost{1.0}}, std::nullopt);
     ASSERT_FALSE(ids);
     EXPECT_EQ(nax::display(ids.error()), "Invalid variable index: 3");

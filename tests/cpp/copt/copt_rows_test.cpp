@@ -27,26 +27,15 @@ std::vector<std::string> names_of(const nax::copt::CoptRows& rows) {
     return out;
 }
 
-// The same functions as one flat batch.
-nax::LinearFunctionBatch to_batch(const std::vector<ScalarFunctionType>& functions) {
-    nax::LinearFunctionBatch batch;
-    for (const auto& function : functions) {
-        const auto linear = nax::scalar_function_to_linear(function);
-        for (std::size_t k = 0; k < linear.variables.size(); ++k)
-            batch.terms.push_back({linear.variables[k], linear.coefficients[k]});
-        batch.ends.push_back(batch.terms.size());
-        batch.constants.push_back(linear.constant);
-    }
-    return batch;
-}
-
 // The same functions as one split batch.
 nax::LinearFunctionArrays to_arrays(const std::vector<ScalarFunctionType>& functions) {
-    const nax::LinearFunctionBatch batch = to_batch(functions);
-    nax::LinearFunctionArrays arrays{{}, {}, batch.ends, batch.constants};
-    for (const nax::LinearTerm& term : batch.terms) {
-        arrays.variables.push_back(term.variable);
-        arrays.coefficients.push_back(term.coefficient);
+    nax::LinearFunctionArrays arrays;
+    for (const auto& function : functions) {
+        const auto linear = nax::scalar_function_to_linear(function);
+        arrays.variables.insert(arrays.variables.end(), linear.variables.begin(), linear.variables.end());
+        arrays.coefficients.insert(arrays.coefficients.end(), linear.coefficients.begin(), linear.coefficients.end());
+        arrays.ends.push_back(arrays.variables.size());
+        arrays.constants.push_back(linear.constant);
     }
     return arrays;
 }
@@ -76,18 +65,18 @@ TEST(BuildCoptRows, LaysOutRowsInCompressedForm) {
     EXPECT_EQ(rows->upper, (std::vector<double>{1.0, 2.0, 1e30, 4.0}));
     EXPECT_EQ(names_of(*rows), (std::vector<std::string>{"c5", "c6", "c7", "c8"}));
 
-    auto batch_rows = build_batch_rows(to_batch(functions), sets, std::nullopt, 5, 3);
+    auto batch_rows = build_batch_rows(to_arrays(functions), sets, std::nullopt, 5, 3);
     ASSERT_TRUE(batch_rows) << nax::display(batch_rows.error());
     expect_same_block(*rows, *batch_rows);
 }
 
 TEST(BuildCoptRows, InconsistentBatchIsRefused) {
-    nax::LinearFunctionBatch batch{{{0, 1.0}}, {0, 2}, {0.0, 0.0}};  // second row ends past the terms
+    nax::LinearFunctionArrays batch{{0}, {1.0}, {0, 2}, {0.0, 0.0}};  // second row ends past the entries
     auto rows = build_batch_rows(batch, {AtMost{1.0}, AtMost{1.0}}, std::nullopt, 0, 1);
     ASSERT_FALSE(rows);
     EXPECT_EQ(nax::display(rows.error()),
               "Invalid input: linear function batch has inconsistent row ends or constants");
-    batch = {{{0, 1.0}}, {1}, {}};  // no constant for the row
+    batch = {{0}, {1.0}, {1}, {}};  // no constant for the row
     EXPECT_FALSE(build_batch_rows(batch, {AtMost{1.0}}, std::nullopt, 0, 1));
 }
 
@@ -167,12 +156,6 @@ class RowsFailureTest : public ::testing::TestWithParam<RowsFailure> {};
 // Built for a batch starting at row 4 with two variables.
 TEST_P(RowsFailureTest, ReportsTheFirstFailingCheck) {
     auto rows = build_copt_rows(GetParam().functions, GetParam().sets, GetParam().names, 4, 2);
-    ASSERT_FALSE(rows);
-    EXPECT_EQ(nax::display(rows.error()), GetParam().text);
-}
-
-TEST_P(RowsFailureTest, BatchFormReportsTheSame) {
-    auto rows = build_batch_rows(to_batch(GetParam().functions), GetParam().sets, GetParam().names, 4, 2);
     ASSERT_FALSE(rows);
     EXPECT_EQ(nax::display(rows.error()), GetParam().text);
 }

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "nax/core/errors.hpp"
+#include "nax/core/op_error.hpp"
 
 namespace {
 
@@ -52,6 +53,13 @@ TEST(InvalidInputHelper, BuildsInvalidInput) {
     auto error = nax::invalid_input("bad");
     ASSERT_TRUE(std::holds_alternative<nax::InvalidInput>(error.error()));
     EXPECT_EQ(nax::display(error.error()), "Invalid input: bad");
+}
+
+TEST(OpError, ADescribedErrorKeepsItsTextAsRefused) {
+    const nax::OpStatus done = nax::Status(std::unexpected<nax::NaxError>(nax::InvalidVariableIndex{7}));
+    ASSERT_FALSE(done);
+    EXPECT_EQ(done.error().kind, nax::ErrorKind::Refused);
+    EXPECT_EQ(done.error().message, "Invalid variable index: 7");
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "nax/copt/entry_points.h"
+#include "copt_abi/entry_points.h"
 
 struct copt_env_s {
     int number;

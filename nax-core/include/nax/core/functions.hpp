@@ -27,26 +27,12 @@ struct LinearFunction {
 
 using ScalarFunctionType = std::variant<VariableFunction, LinearFunction>;
 
-// Many linear functions with all their terms in one buffer, so that a large
-// batch costs a few allocations instead of one per function. Function i has the
-// terms [ends[i - 1], ends[i]) (from 0 for the first) and the constant
-// constants[i]; it means what LinearFunction{those terms, constants[i]} means.
-struct LinearFunctionBatch {
-    std::vector<LinearTerm> terms;
-    std::vector<std::size_t> ends;
-    std::vector<double> constants;
-
-    [[nodiscard]] std::size_t size() const { return ends.size(); }
-    [[nodiscard]] std::size_t begin_of(std::size_t i) const { return i == 0 ? 0 : ends[i - 1]; }
-    [[nodiscard]] std::span<const LinearTerm> terms_of(std::size_t i) const {
-        return std::span<const LinearTerm>(terms).subspan(begin_of(i), ends[i] - begin_of(i));
-    }
-};
-
-// The same batch with its terms split into two parallel buffers: function i has
-// the variables and coefficients [ends[i - 1], ends[i]). This is the layout a
-// solver takes its rows in, so the coefficients can reach it without a copy, and
-// an index takes 8 bytes instead of a 16-byte term.
+// Many linear functions in a few buffers instead of one allocation per
+// function: function i has the variables and coefficients [ends[i - 1], ends[i])
+// (from 0 for the first) and the constant constants[i]; it means what
+// LinearFunction{those terms, constants[i]} means. This is the layout a solver
+// takes its rows in, so the coefficients can reach it without a copy, and an
+// index takes 8 bytes instead of a 16-byte term.
 struct LinearFunctionArrays {
     std::vector<std::uint64_t> variables;
     std::vector<double> coefficients;

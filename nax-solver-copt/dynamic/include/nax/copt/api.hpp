@@ -14,7 +14,7 @@
 #include <optional>
 #include <string>
 
-#include "nax/copt/entry_points.h"
+#include "copt_abi/entry_points.h"
 #include "nax/copt/loader.hpp"
 
 namespace nax::copt {
@@ -37,7 +37,7 @@ struct CoptApiLoadError {
 
 class CoptApi {
 public:
-#define NAX_COPT_FIELD(name) name##_fn* name = nullptr;
+#define NAX_COPT_FIELD(name, parameters) name##_fn* name = nullptr;
     NAX_COPT_ENTRY_POINTS(NAX_COPT_FIELD)
     // Null when the library does not export them.
     NAX_COPT_OPTIONAL_ENTRY_POINTS(NAX_COPT_FIELD)

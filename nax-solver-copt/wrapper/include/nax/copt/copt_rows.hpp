@@ -77,12 +77,8 @@ private:
                                                const std::vector<ScalarSetType>& sets,
                                                std::optional<NameList> names, std::uint64_t first_row,
                                                std::uint64_t num_variables);
-// The same checks, order and block for functions given as one flat batch.
-[[nodiscard]] Result<CoptRows> build_batch_rows(const LinearFunctionBatch& functions,
-                                               const std::vector<ScalarSetType>& sets,
-                                               std::optional<NameList> names, std::uint64_t first_row,
-                                               std::uint64_t num_variables);
-// The same for a split batch, whose coefficients become the block's values.
+// The same checks, order and block for a batch of linear functions, whose
+// coefficients become the block's values.
 [[nodiscard]] Result<CoptRows> build_batch_rows(LinearFunctionArrays functions,
                                                const std::vector<ScalarSetType>& sets,
                                                std::optional<NameList> names, std::uint64_t first_row,

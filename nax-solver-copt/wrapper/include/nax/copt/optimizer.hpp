@@ -31,6 +31,7 @@
 #include "nax/copt/env.hpp"
 #include "nax/copt/problem.hpp"
 #include "nax/copt/utils.hpp"
+#include "nax/core/op_error.hpp"
 #include "nax/solver_api/optimizer.hpp"
 
 namespace nax::copt {
@@ -97,12 +98,7 @@ public:
                                                                 std::vector<ScalarSetType> sets,
                                                                 std::optional<NameList> names,
                                                                 BeforeAdd* before_add = nullptr);
-    // The same for a flat batch of linear functions, without one allocation per function.
-    [[nodiscard]] Result<std::vector<ConstrId>> add_linear_constraints(LinearFunctionBatch functions,
-                                                                std::vector<ScalarSetType> sets,
-                                                                std::optional<NameList> names,
-                                                                BeforeAdd* before_add = nullptr);
-    // The same for a split batch, whose coefficients reach COPT without a copy.
+    // The same for a batch of linear functions, whose coefficients reach COPT without a copy.
     [[nodiscard]] Result<std::vector<ConstrId>> add_linear_constraints(LinearFunctionArrays functions,
                                                                 std::vector<ScalarSetType> sets,
                                                                 std::optional<NameList> names,
@@ -116,30 +112,31 @@ public:
     [[nodiscard]] Status set_objective(ScalarFunctionType function, ObjectiveSense sense);
 
     // Changes of what was added (model_changes). Each checks everything before
-    // COPT is called; the optional entry points need the library to provide
-    // them (missing_entry_point's error otherwise, nothing changed). A change
-    // COPT accepted discards the cached solution, even when a second call then fails.
-    // The bounds setters refuse a lower bound of +infinity (1e30 or more) and an
+    // COPT is called, its ids first (OutOfRange, as check_variable_ids), then the
+    // lengths of the lists (WrongLength); the optional entry points need the library
+    // to provide them (missing_entry_point's error otherwise, nothing changed). A
+    // change COPT accepted discards the cached solution, even when a second call then
+    // fails. The bounds setters refuse a lower bound of +infinity (1e30 or more) and an
     // upper bound of -infinity (-1e30 or less), before the first call.
     // COPT_SetColLower and COPT_SetColUpper for the sides given (absent sides kept).
-    [[nodiscard]] Status set_variable_bounds(std::uint64_t var, std::optional<double> lb, std::optional<double> ub);
+    [[nodiscard]] OpStatus set_variable_bounds(std::uint64_t var, std::optional<double> lb, std::optional<double> ub);
     // One COPT_SetColLower call and one COPT_SetColUpper call, for the lists given.
-    [[nodiscard]] Status set_variables_bounds(std::vector<std::uint64_t> vars, std::optional<std::vector<double>> lbs,
+    [[nodiscard]] OpStatus set_variables_bounds(std::vector<std::uint64_t> vars, std::optional<std::vector<double>> lbs,
                                               std::optional<std::vector<double>> ubs);
     // COPT_SetColType; the bounds stay as they are.
-    [[nodiscard]] Status set_variable_type(std::uint64_t var, char32_t vtype);
+    [[nodiscard]] OpStatus set_variable_type(std::uint64_t var, char32_t vtype);
     // COPT_SetRowLower and COPT_SetRowUpper on the row's sum of coefficient x value.
-    [[nodiscard]] Status set_constraint_bounds(std::uint64_t con, std::optional<double> lb, std::optional<double> ub);
+    [[nodiscard]] OpStatus set_constraint_bounds(std::uint64_t con, std::optional<double> lb, std::optional<double> ub);
     // COPT_SetElem (column first); 0 removes the entry.
-    [[nodiscard]] Status set_coefficient(std::uint64_t con, std::uint64_t var, double value);
+    [[nodiscard]] OpStatus set_coefficient(std::uint64_t con, std::uint64_t var, double value);
     // COPT_SetColObj for one column.
-    [[nodiscard]] Status set_objective_coefficient(std::uint64_t var, double value);
+    [[nodiscard]] OpStatus set_objective_coefficient(std::uint64_t var, double value);
     // COPT_AddMipStart; keeps the cached solution.
-    [[nodiscard]] Status set_mip_start(std::vector<std::uint64_t> vars, std::vector<double> values);
-    // COPT_WriteMps or COPT_WriteLp; keeps the cached solution. The outer error is a refusal
-    // before COPT is called (a NUL in the path, the entry point missing); the inner Status is
-    // the call's own outcome, its error meaning that COPT could not write the file.
-    [[nodiscard]] Result<Status> write(const std::string& path, ModelFileFormat format) const;
+    [[nodiscard]] OpStatus set_mip_start(std::vector<std::uint64_t> vars, std::vector<double> values);
+    // COPT_WriteMps or COPT_WriteLp; keeps the cached solution. A refusal before COPT is
+    // called (a NUL in the path, the entry point missing) is Refused; COPT's failure to
+    // write the file is CannotWrite.
+    [[nodiscard]] OpStatus write(const std::string& path, ModelFileFormat format) const;
 
     // COPT_SetIntParam or COPT_SetDblParam, on the problem.
     [[nodiscard]] Status set_optimizer_attr(OptimizerAttr attr, AttrValue value);
@@ -178,6 +175,11 @@ public:
     [[nodiscard]] Result<ModelAttrValue> get_model_attr(const std::string& name) const;
 
     void invalidate_solution();
+
+    // OutOfRange "variable index 5 is out of range (the model has 3 variables)"
+    // for the first id past the end, or the same for constraints.
+    [[nodiscard]] OpStatus check_variable_ids(std::span<const std::uint64_t> ids) const;
+    [[nodiscard]] OpStatus check_constraint_ids(std::span<const std::uint64_t> ids) const;
 
     [[nodiscard]] std::uint64_t num_variables() const { return num_variables_; }
     [[nodiscard]] std::uint64_t num_constraints() const { return num_constraints_; }

@@ -7,7 +7,7 @@
 
 #include <memory>
 
-#include "nax/copt/entry_points.h"
+#include "copt_abi/entry_points.h"
 
 namespace nax::copt {
 

@@ -1,4 +1,4 @@
-#include "nax/core/format.hpp"
+#include "nax/text/format.hpp"
 
 #include <charconv>
 #include <cmath>

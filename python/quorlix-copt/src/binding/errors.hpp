@@ -7,16 +7,21 @@
 #include <string_view>
 
 #include "nax/core/errors.hpp"
+#include "nax/core/op_error.hpp"
 #include "py.hpp"
 
 namespace quorlix {
 
+// The Python exception of each kind of error (errors.cpp holds the one table):
+// Refused RuntimeError, OutOfRange IndexError, WrongLength ValueError,
+// CannotWrite OSError.
+[[nodiscard]] PyObject* exception_of(nax::ErrorKind kind) noexcept;
+
 // RuntimeError with the error's display text; the error is consumed.
 PyObject* to_py_runtime_error(nax::NaxError error) noexcept;
 
-// OSError with the error's display text as its only argument (errno None: COPT
-// reports a code of its own, not the system's); the error is consumed.
-PyObject* to_py_os_error(nax::NaxError error) noexcept;
+// The exception of the error's kind, with its text, noted with its parameter when it names one.
+PyObject* raise_error(const nax::OpError& error) noexcept;
 
 // Sets `type` with a UTF-8 message (invalid bytes replaced, NUL bytes kept).
 PyObject* raise_text(PyObject* type, std::string_view message) noexcept;

@@ -1,9 +1,9 @@
-#include "nax/copt/text.hpp"
+#include "nax/text/utf8.hpp"
 
 #include <cstddef>
 #include <cstdint>
 
-namespace nax::copt {
+namespace nax {
 namespace {
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
@@ -121,4 +121,4 @@ std::string_view trim_unicode_space(std::string_view text) {
     return text.substr(begin, end - begin);
 }
 
-}  // namespace nax::copt
+}  // namespace nax

@@ -10,12 +10,29 @@ PyObject* raise_text(PyObject* type, std::string_view message) noexcept {
     return nullptr;
 }
 
-PyObject* to_py_runtime_error(nax::NaxError error) noexcept {
-    return guarded([&]() -> PyObject* { return raise_text(PyExc_RuntimeError, nax::display(error)); });
+PyObject* exception_of(nax::ErrorKind kind) noexcept {
+    switch (kind) {
+        case nax::ErrorKind::Refused:
+            return PyExc_RuntimeError;
+        case nax::ErrorKind::OutOfRange:
+            return PyExc_IndexError;
+        case nax::ErrorKind::WrongLength:
+            return PyExc_ValueError;
+        case nax::ErrorKind::CannotWrite:
+            // errno stays None: COPT reports a code of its own, not the system's.
+            return PyExc_OSError;
+    }
+    return PyExc_RuntimeError;
 }
 
-PyObject* to_py_os_error(nax::NaxError error) noexcept {
-    return guarded([&]() -> PyObject* { return raise_text(PyExc_OSError, nax::display(error)); });
+PyObject* to_py_runtime_error(nax::NaxError error) noexcept {
+    return guarded([&]() -> PyObject* { return raise_text(exception_of(nax::ErrorKind::Refused), nax::display(error)); });
+}
+
+PyObject* raise_error(const nax::OpError& error) noexcept {
+    raise_text(exception_of(error.kind), error.message);
+    if (error.parameter) add_parameter_note(error.parameter);
+    return nullptr;
 }
 
 PyObject* raise_internal_failure(std::string_view message) noexcept {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "nax/copt/text.hpp"
+#include "nax/text/utf8.hpp"
 
 namespace {
 
@@ -16,7 +16,7 @@ struct TextCase {
 class LossyUtf8Test : public ::testing::TestWithParam<TextCase> {};
 
 TEST_P(LossyUtf8Test, ReplacesEachMaximalInvalidSubpart) {
-    EXPECT_EQ(nax::copt::lossy_utf8(GetParam().bytes), GetParam().expected);
+    EXPECT_EQ(nax::lossy_utf8(GetParam().bytes), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -33,7 +33,7 @@ INSTANTIATE_TEST_SUITE_P(
 class TrimTest : public ::testing::TestWithParam<TextCase> {};
 
 TEST_P(TrimTest, StripsUnicodeWhiteSpaceAtBothEnds) {
-    EXPECT_EQ(nax::copt::trim_unicode_space(GetParam().bytes), GetParam().expected);
+    EXPECT_EQ(nax::trim_unicode_space(GetParam().bytes), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(

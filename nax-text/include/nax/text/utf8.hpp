@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace nax::copt {
+namespace nax {
 
 // The bytes as UTF-8, each maximal invalid sequence replaced by U+FFFD.
 [[nodiscard]] std::string lossy_utf8(std::string_view bytes);
@@ -18,4 +18,4 @@ void append_utf8(std::string& out, char32_t c);
 // `text` must be valid UTF-8.
 [[nodiscard]] std::string_view trim_unicode_space(std::string_view text);
 
-}  // namespace nax::copt
+}  // namespace nax

@@ -3,7 +3,7 @@
 #include <limits>
 #include <string>
 
-#include "nax/core/format.hpp"
+#include "nax/text/format.hpp"
 
 namespace {
 

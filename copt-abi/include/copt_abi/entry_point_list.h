@@ -1,0 +1,104 @@
+/* The list of COPT entry points this project knows, each with its parameters:
+ * the one place an entry point is named and given its signature. Every entry
+ * point returns int, 0 on success and a non-zero code otherwise.
+ *
+ * Each entry is X(name, (parameters)). From it are made the function types
+ * (entry_points.h), the loader's table, the exports and linker version script
+ * of the runtime, the test double's declarations and the tests' ctypes
+ * argument types. Only preprocessor definitions stand here, so that the list
+ * can be expanded where no C declaration may appear (the version script).
+ *
+ * Types: copt_env and copt_prob are opaque handles, COPT_LogCallback is the
+ * log function (entry_points.h); counts and indices are C int, reals double,
+ * names NUL-terminated bytes. An array argument of `num` entries may be null
+ * only where said. */
+#ifndef COPT_ABI_ENTRY_POINT_LIST_H
+#define COPT_ABI_ENTRY_POINT_LIST_H
+
+/* The entry points every library must provide, in the order the loader resolves them. */
+#define NAX_COPT_ENTRY_POINTS(X)                                                                    \
+    /* Writes the library's banner (name and version), NUL-terminated and cut to fit. */            \
+    X(COPT_GetBanner, (char* buffer, int buffer_size))                                              \
+    /* Writes the message for a return code, NUL-terminated and cut to fit. */                      \
+    X(COPT_GetRetcodeMsg, (int code, char* buffer, int buffer_size))                                \
+    /* Creates an environment into *env. */                                                         \
+    X(COPT_CreateEnv, (copt_env** env))                                                             \
+    /* Deletes *env and sets it to null. */                                                         \
+    X(COPT_DeleteEnv, (copt_env** env))                                                             \
+    /* Creates an empty problem of `env` into *prob. */                                             \
+    X(COPT_CreateProb, (copt_env* env, copt_prob** prob))                                           \
+    /* Deletes *prob and sets it to null. */                                                        \
+    X(COPT_DeleteProb, (copt_prob** prob))                                                          \
+    /* Applies the changes made since the last update. */                                           \
+    X(COPT_Update, (copt_prob* prob))                                                               \
+    /* Appends `num_cols` columns.                                                                  \
+     * @param objective  null: 0 for every column                                                   \
+     * @param col_begin, col_count, row_index, element  the columns' matrix entries in               \
+     *        compressed form; all four may be null (no entries)                                    \
+     * @param types  'C', 'B' or 'I' per column; null: all 'C'                                      \
+     * @param lower, upper  null: 0 and +infinity for every column                                  \
+     * @param names  one name per column; null: none given */                                       \
+    X(COPT_AddCols, (copt_prob* prob, int num_cols, const double* objective, const int* col_begin,  \
+                     const int* col_count, const int* row_index, const double* element,             \
+                     const char* types, const double* lower, const double* upper,                   \
+                     const char* const* names))                                                     \
+    /* Appends `num_rows` rows.                                                                     \
+     * @param row_begin, row_count, col_index, element  the rows' entries in compressed form         \
+     * @param senses  null: each row is ranged by `bound` (its lower end) and `upper`;               \
+     *        else 'L', 'G', 'E' or 'N' with `bound` the right-hand side, or 'R' with                \
+     *        `bound` the range's lower end                                                         \
+     * @param names  one name per row; null: none given */                                          \
+    X(COPT_AddRows, (copt_prob* prob, int num_rows, const int* row_begin, const int* row_count,     \
+                     const int* col_index, const double* element, const char* senses,               \
+                     const double* bound, const double* upper, const char* const* names))           \
+    /* Sets the objective coefficients of the `num` columns listed in `cols`. */                    \
+    X(COPT_SetColObj, (copt_prob* prob, int num, const int* cols, const double* values))            \
+    /* Sets the objective's constant. */                                                            \
+    X(COPT_SetObjConst, (copt_prob* prob, double constant))                                         \
+    /* Sets the objective's sense: 1 minimizes, -1 maximizes. */                                    \
+    X(COPT_SetObjSense, (copt_prob* prob, int sense))                                               \
+    /* Sets the integer parameter `name`. */                                                        \
+    X(COPT_SetIntParam, (copt_prob* prob, const char* name, int value))                             \
+    /* Sets the real parameter `name`. */                                                           \
+    X(COPT_SetDblParam, (copt_prob* prob, const char* name, double value))                          \
+    /* Reads the integer attribute `name` into *value. */                                           \
+    X(COPT_GetIntAttr, (copt_prob* prob, const char* name, int* value))                             \
+    /* Reads the real attribute `name` into *value. */                                              \
+    X(COPT_GetDblAttr, (copt_prob* prob, const char* name, double* value))                          \
+    /* Solves the problem. */                                                                       \
+    X(COPT_Solve, (copt_prob* prob))                                                                \
+    /* Writes the last solve's value of every column. */                                            \
+    X(COPT_GetSolution, (copt_prob* prob, double* values))                                          \
+    /* Writes the last solve's column values and, where their pointers are not null,                \
+     * its row activities, row duals and reduced costs.                                             \
+     * @param slack  the row activities (COPT's name for them), one per row */                      \
+    X(COPT_GetLpSolution, (copt_prob* prob, double* values, double* slack, double* row_dual,        \
+                           double* reduced_cost))
+
+/* The entry points a library may leave out, resolved when it exports them. */
+#define NAX_COPT_OPTIONAL_ENTRY_POINTS(X)                                                           \
+    /* Asks a running (or the next) COPT_Solve of `prob` to stop; safe from any thread. */          \
+    X(COPT_Interrupt, (copt_prob* prob))                                                            \
+    /* Hands each line of the solver's log, without its line end, to `logcb` with                   \
+     * `userdata`; a null `logcb` removes it. */                                                    \
+    X(COPT_SetLogCallback, (copt_prob* prob, COPT_LogCallback* logcb, void* userdata))              \
+    /* Sets the lower bounds of the `num` columns in `list`. */                                     \
+    X(COPT_SetColLower, (copt_prob* prob, int num, const int* list, const double* lower))           \
+    /* Sets the upper bounds of the `num` columns in `list`. */                                     \
+    X(COPT_SetColUpper, (copt_prob* prob, int num, const int* list, const double* upper))           \
+    /* Sets the types ('C', 'B' or 'I') of the `num` columns in `list`. */                          \
+    X(COPT_SetColType, (copt_prob* prob, int num, const int* list, const char* type))               \
+    /* Sets the lower bounds of the `num` rows in `list`. */                                        \
+    X(COPT_SetRowLower, (copt_prob* prob, int num, const int* list, const double* lower))           \
+    /* Sets the upper bounds of the `num` rows in `list`. */                                        \
+    X(COPT_SetRowUpper, (copt_prob* prob, int num, const int* list, const double* upper))           \
+    /* Sets one matrix entry, the column first; 0 removes it. */                                    \
+    X(COPT_SetElem, (copt_prob* prob, int iCol, int iRow, double newElem))                          \
+    /* Gives the next MIP solve a (partial) start: the values of the `num` columns in `list`. */    \
+    X(COPT_AddMipStart, (copt_prob* prob, int num, const int* list, double* colVal))                \
+    /* Writes the model to an MPS file. */                                                          \
+    X(COPT_WriteMps, (copt_prob* prob, const char* mpsfilename))                                    \
+    /* Writes the model to an LP file. */                                                           \
+    X(COPT_WriteLp, (copt_prob* prob, const char* lpfilename))
+
+#endif
