@@ -15,6 +15,7 @@ import threading
 import pytest
 
 import quorlix_highs
+import sigint_children
 from quorlix_copt import Model
 
 TESTS = os.path.dirname(__file__)
@@ -42,8 +43,8 @@ exec(textwrap.dedent(KNAPSACK))  # knapsack() for the tests in this process too
 
 
 def run_python(script: str, timeout: float = 120) -> subprocess.CompletedProcess[str]:
-    return subprocess.run([sys.executable, "-c", textwrap.dedent(KNAPSACK) + textwrap.dedent(script)],
-                          capture_output=True, text=True, timeout=timeout, cwd=TESTS)
+    return sigint_children.run([sys.executable, "-c", textwrap.dedent(KNAPSACK) + textwrap.dedent(script)],
+                               capture_output=True, timeout=timeout, cwd=TESTS)
 
 
 def test_ctrl_c_stops_a_long_mip_within_a_second_and_the_model_solves_again():

@@ -7,7 +7,6 @@ from __future__ import annotations
 import contextlib
 import io
 import os
-import subprocess
 import sys
 import textwrap
 import threading
@@ -16,6 +15,7 @@ import time
 import pytest
 
 import quorlix_copt
+import sigint_children
 from fakecopt import FakeCopt, variant_home
 
 TESTS = os.path.dirname(__file__)
@@ -191,9 +191,8 @@ CHILD = """
 
 
 def run_child(variant: str, handler: str, solve_seconds: float) -> dict[str, str]:
-    done = subprocess.run([sys.executable, "-c", textwrap.dedent(CHILD.format(tests=TESTS)), variant, handler,
-                           str(solve_seconds)], capture_output=True, text=True, timeout=60,
-                          env={**os.environ})
+    done = sigint_children.run([sys.executable, "-c", textwrap.dedent(CHILD.format(tests=TESTS)), variant, handler,
+                                str(solve_seconds)], capture_output=True, timeout=60)
     assert done.returncode == 0, done.stderr
     return dict((*line.split(" ", 1), "")[:2] for line in done.stdout.splitlines())
 
