@@ -63,18 +63,6 @@ void leave_python() {
     --state.in_python;
 }
 
-// A write of the log tied to `log_key` raised a KeyboardInterrupt (or another
-// BaseException): its solve stops, and the rest of its log is not written.
-void stop_logged_solve(const void* log_key) {
-    ExitState& state = exit_state();
-    std::lock_guard lock(state.mutex);
-    for (RunningSolve& solve : state.solving) {
-        if (log_key == nullptr || solve.log_key != log_key || solve.log_stopped) continue;
-        solve.log_stopped = true;
-        if (solve.api->COPT_Interrupt != nullptr) solve.api->COPT_Interrupt(solve.prob);
-    }
-}
-
 // Seconds the exit hook waits for interrupted solves to return before it lets
 // the exit go on.
 constexpr auto kExitWait = std::chrono::seconds(10);
@@ -143,7 +131,8 @@ struct Forwarding {
 Forwarding forwarding;
 
 // The problem the waiting thread may interrupt; never destroyed, since that
-// thread runs until the process ends.
+// thread runs until the process ends. Its mutex may be taken with the exit
+// state's held, never the other way round.
 struct Target {
     std::mutex mutex;
     COPT_Interrupt_fn* interrupt = nullptr;
@@ -153,6 +142,27 @@ struct Target {
 Target& target() {
     static Target* aimed = new Target();
     return *aimed;
+}
+
+// A write of the log tied to `log_key` raised a KeyboardInterrupt (or another
+// BaseException): its solve stops, and the rest of its log is not written.
+// COPT_Interrupt is called once, also when the forwarder aims at the same solve.
+void stop_logged_solve(const void* log_key) {
+    ExitState& state = exit_state();
+    std::lock_guard lock(state.mutex);
+    for (RunningSolve& solve : state.solving) {
+        if (log_key == nullptr || solve.log_key != log_key || solve.log_stopped) continue;
+        solve.log_stopped = true;
+        if (solve.api->COPT_Interrupt == nullptr) continue;
+        Target& aimed = target();
+        std::lock_guard aimed_lock(aimed.mutex);
+        if (aimed.prob != solve.prob) {
+            solve.api->COPT_Interrupt(solve.prob);
+        } else if (!aimed.interrupted) {
+            aimed.interrupted = true;
+            aimed.interrupt(aimed.prob);
+        }
+    }
 }
 
 // Sets Python's SIGINT flag for the SIGINT seen, once: a log write under way
