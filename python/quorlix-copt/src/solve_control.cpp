@@ -394,7 +394,9 @@ void SigintForwarder::restore() noexcept {
 
 int SigintForwarder::deliver() noexcept {
     keep_pending();
-    return PyErr_CheckSignals();
+    // Elsewhere the check may run a garbage collection, and with it Python
+    // code, in a thread the exiting interpreter could end.
+    return in_main_thread_of_main_interpreter() ? PyErr_CheckSignals() : 0;
 }
 
 void SigintForwarder::keep_pending() noexcept {
