@@ -5,7 +5,10 @@ processes, since a SIGINT that lands outside a test's try would end the test run
 from __future__ import annotations
 
 import contextlib
+import ctypes
+import functools
 import io
+import operator
 import os
 import signal
 import sys
@@ -159,6 +162,18 @@ def test_a_base_exception_from_the_write_stops_the_solve_and_raises_as_a_ctrl_c(
     with contextlib.redirect_stdout(io.StringIO()) as captured:
         assert optional_model.optimize() == 1  # the next solve logs in full
     assert captured.getvalue() == "a\nb\nc\nd\n"
+
+
+def test_a_ctrl_c_pending_as_optimize_is_called_raises_before_anything_is_solved(
+        optional_fake, optional_model, python_sigint_handler):
+    optional_model.add_variable()
+    set_interrupt = functools.partial(ctypes.pythonapi.PyErr_SetInterruptEx, signal.SIGINT)
+    # Both calls made from C, so that no check of the interpreter's runs Python's handler between them.
+    with pytest.raises(KeyboardInterrupt):
+        list(map(operator.call, [set_interrupt, optional_model.optimize]))
+    assert optional_fake.call_count("COPT_SetLogCallback") == 0
+    assert optional_fake.call_count("COPT_Solve") == 0
+    assert optional_model.optimize() == 1  # nothing left pending
 
 
 def test_the_interpreter_is_free_during_the_solve(optional_fake, optional_model):
