@@ -17,8 +17,6 @@
 // and a daemon thread could be ended there while the interpreter exits.
 #pragma once
 
-#include <signal.h>
-
 #include "nax/copt/api.hpp"
 #include "py.hpp"
 
@@ -45,7 +43,8 @@ void log_line_to_python(char* message, void* log_key) noexcept;
 
 // For one optimize(), SIGINT runs a C handler that only records it and posts a
 // semaphore; one long-lived waiting thread then calls COPT_Interrupt once on
-// the problem aimed at. Installed only in the main thread of the main
+// the problem aimed at. The previous disposition is kept process-wide, so that
+// a child made by fork() during a solve gets it back. Installed only in the main thread of the main
 // interpreter while Python's SIGINT handler is a Python callable (and not
 // inside another forwarder); otherwise install, aim, disarm and restore do nothing.
 class SigintForwarder {
@@ -80,7 +79,6 @@ private:
     bool installed_ = false;
     bool caught_ = false;             // a SIGINT arrived while installed
     bool handed_to_python_ = false;   // Python's own flag was set for it already
-    struct sigaction previous_ {};
 };
 
 }  // namespace quorlix
