@@ -20,6 +20,7 @@ import pytest
 
 import quorlix_highs
 import sigint_children
+from conftest import SANITIZED
 from quorlix_copt import Model
 
 TESTS = os.path.dirname(__file__)
@@ -167,10 +168,13 @@ def test_exit_while_daemon_threads_loop_over_solves_and_changes_never_aborts():
     time.sleep(0.2)
     print("main exits")
 """
+    env = dict(os.environ)
+    if SANITIZED:  # the exiting interpreter ends daemon threads without freeing their objects
+        env["ASAN_OPTIONS"] = env.get("ASAN_OPTIONS", "") + ":detect_leaks=0"
     runs = []
     for _ in range(5):  # 30 runs, 6 at a time; no threads here, whose garbage collections would drop models
         children = [subprocess.Popen([sys.executable, "-c", textwrap.dedent(KNAPSACK) + textwrap.dedent(script)],
-                                     stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, cwd=TESTS)
+                                     stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, cwd=TESTS, env=env)
                     for _ in range(6)]
         runs += [(child, *child.communicate(timeout=60)) for child in children]
     assert [(child.returncode, err[-500:]) for child, _, err in runs if child.returncode != 0] == []
