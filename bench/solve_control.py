@@ -1,11 +1,20 @@
-"""Solve control on the HiGHS runtime: solves side by side in threads, and how fast Ctrl-C stops a solve.
+"""Solve control on the HiGHS runtime: solves side by side in threads, how fast Ctrl-C stops a solve,
+what optimize() costs beyond the solve, that no Ctrl-C is lost and that exit never aborts.
 
-    python3 bench/solve_control.py [--threads 8] [--per-thread 4] [--signals 5]
+    python3 bench/solve_control.py [--threads 8] [--per-thread 4] [--signals 5] [--lost-runs 60]
+                                   [--exit-runs 1000] [--at-once 6]
 
 Threads: 8 threads each solve 4 small MIPs (about 0.3 s each with "Threads" 1) against one thread
 solving the same 32 models; the target is a speed-up of at least 0.6 x min(8, cores). Ctrl-C: a child
 process solves a long MIP and SIGINT is sent to it after a second; the delay is the time from the
 signal to the KeyboardInterrupt raised by optimize() (both read CLOCK_MONOTONIC); the target is 1 s.
+Fixed cost: optimize() of a 10-row LP in the main thread, with Python's SIGINT handler (Ctrl-C
+forwarded) and with SIGINT ignored (nothing forwarded); the best of 5 rounds of 2000 calls.
+Lost Ctrl-C: each run is a child looping over optimize() and a change, sent one SIGINT at a random
+moment; it is lost when no KeyboardInterrupt comes within 5 s (target: none lost). Exit: each run is
+a child whose 4 daemon threads loop over optimize() and a change while the main thread exits after
+1 s (target: no run aborts). Every child starts with SIGINT's default disposition, so that its
+interpreter handles SIGINT even when this script runs as a background job.
 """
 
 from __future__ import annotations
@@ -19,6 +28,8 @@ import sys
 import textwrap
 import threading
 import time
+from collections.abc import Callable
+from typing import Any
 
 import quorlix_highs
 from quorlix_copt import Model
@@ -44,6 +55,30 @@ def solve_all(seeds: list[int], objectives: dict[int, float]) -> None:
         m = knapsack(seed, 20)  # made on the solving thread: a model belongs to its thread
         assert m.optimize() == 1
         objectives[seed] = m.get_objective_value()
+
+
+def small_lp() -> tuple[Model, Callable[[int], None]]:
+    """A 10-row LP that solves in microseconds, and a change to make between its solves."""
+    m = Model(dll_path=quorlix_highs.home())
+    m.set_optimizer_attr("Silent", True)
+    x = m.add_variables(10, lbs=[0.0] * 10, ubs=[10.0] * 10)
+    for i in range(10):
+        m.add_constraint([x[i], x[(i + 1) % 10]], [1.0, 2.0], 0.0, "<", 5.0 + i)
+    m.set_objective(x, [1.0] * 10, 0.0, 1)
+
+    def change(k: int) -> None:
+        m.set_var_bounds(x[k % 10], 0.0, 10.0 + k % 3)
+
+    return m, change
+
+
+def default_sigint() -> None:
+    signal.signal(signal.SIGINT, signal.SIG_DFL)
+
+
+def python_child(script: str, **kwargs: Any) -> subprocess.Popen[str]:
+    return subprocess.Popen([sys.executable, "-c", textwrap.dedent(script), os.path.dirname(__file__)],
+                            preexec_fn=default_sigint, text=True, **kwargs)
 
 
 def threads(count: int, per_thread: int) -> dict[str, float]:
@@ -80,8 +115,7 @@ CHILD = """
 
 
 def interrupt_delay() -> tuple[float, bool]:
-    child = subprocess.Popen([sys.executable, "-c", textwrap.dedent(CHILD), os.path.dirname(__file__)],
-                             stdout=subprocess.PIPE, text=True)
+    child = python_child(CHILD, stdout=subprocess.PIPE)
     assert child.stdout is not None
     assert child.stdout.readline().strip() == "solving"
     time.sleep(1.0)
@@ -94,11 +128,100 @@ def interrupt_delay() -> tuple[float, bool]:
     return float(when) - sent, rest == ["True"]
 
 
+def fixed_cost() -> dict[str, float]:
+    m, _ = small_lp()
+    previous = signal.getsignal(signal.SIGINT)
+    costs = {}
+    try:
+        for name, handler in (("forwarded", signal.default_int_handler), ("ignored", signal.SIG_IGN)):
+            signal.signal(signal.SIGINT, handler)
+            rounds = []
+            for _ in range(5):
+                start = time.perf_counter()
+                for _ in range(2000):
+                    m.optimize()
+                rounds.append((time.perf_counter() - start) / 2000)
+            costs[name] = min(rounds)
+    finally:
+        signal.signal(signal.SIGINT, previous)
+    return costs
+
+
+LOOP_CHILD = """
+    import sys
+    sys.path.insert(0, sys.argv[1])
+    from solve_control import small_lp
+    m, change = small_lp()
+    print("looping", flush=True)
+    try:
+        k = 0
+        while True:
+            m.optimize()
+            change(k)
+            k += 1
+    except KeyboardInterrupt:
+        print("KeyboardInterrupt", flush=True)
+"""
+
+
+def lost_ctrl_c(runs: int, seed: int = 1) -> int:
+    rng = random.Random(seed)
+    lost = 0
+    for _ in range(runs):
+        child = python_child(LOOP_CHILD, stdout=subprocess.PIPE)
+        assert child.stdout is not None
+        assert child.stdout.readline().strip() == "looping"
+        time.sleep(rng.uniform(0.05, 0.3))
+        child.send_signal(signal.SIGINT)
+        try:
+            out, _ = child.communicate(timeout=5)
+            lost += "KeyboardInterrupt" not in out
+        except subprocess.TimeoutExpired:
+            child.kill()
+            child.communicate()
+            lost += 1
+    return lost
+
+
+EXIT_CHILD = """
+    import sys, threading, time
+    sys.path.insert(0, sys.argv[1])
+    from solve_control import small_lp
+
+    def loop():
+        m, change = small_lp()
+        k = 0
+        while True:
+            m.optimize()
+            change(k)
+            k += 1
+
+    for _ in range(4):
+        threading.Thread(target=loop, daemon=True).start()
+    time.sleep(1.0)
+"""
+
+
+def exit_aborts(runs: int, at_once: int) -> tuple[int, str]:
+    failed, example = 0, ""
+    for start in range(0, runs, at_once):
+        children = [python_child(EXIT_CHILD, stderr=subprocess.PIPE) for _ in range(min(at_once, runs - start))]
+        for child in children:
+            _, err = child.communicate(timeout=120)
+            if child.returncode != 0:
+                failed += 1
+                example = example or f"exit code {child.returncode}: {err.strip()[-200:]}"
+    return failed, example
+
+
 def main() -> None:
     p = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     p.add_argument("--threads", type=int, default=8)
     p.add_argument("--per-thread", type=int, default=4)
     p.add_argument("--signals", type=int, default=5, help="Ctrl-C measurements (the slowest is reported)")
+    p.add_argument("--lost-runs", type=int, default=60, help="children sent one SIGINT in a loop of solves")
+    p.add_argument("--exit-runs", type=int, default=1000, help="children exiting with daemon threads solving")
+    p.add_argument("--at-once", type=int, default=6, help="exit runs side by side")
     args = p.parse_args()
 
     cores = len(os.sched_getaffinity(0))
@@ -112,6 +235,18 @@ def main() -> None:
     kept = all(incumbent for _, incumbent in delays)
     print(f"Ctrl-C to KeyboardInterrupt: slowest {worst * 1000:.0f} ms of {args.signals} "
           f"(target <= 1000 ms: {'met' if worst <= 1.0 else 'missed'}); incumbent readable after it: {kept}")
+    cost = fixed_cost()
+    print(f"optimize() of a 10-row LP in the main thread: {cost['forwarded'] * 1e6:.1f} us with Ctrl-C forwarded, "
+          f"{cost['ignored'] * 1e6:.1f} us with SIGINT ignored")
+    if args.lost_runs:
+        lost = lost_ctrl_c(args.lost_runs)
+        print(f"Ctrl-C sent to a loop of optimize() and a change: {lost} of {args.lost_runs} lost "
+              f"(target: none: {'met' if lost == 0 else 'missed'})")
+    if args.exit_runs:
+        failed, example = exit_aborts(args.exit_runs, args.at_once)
+        print(f"exit after 1 s with 4 daemon threads looping over optimize() and a change: {failed} of "
+              f"{args.exit_runs} runs failed (target: none: {'met' if failed == 0 else 'missed'})"
+              + (f"; {example}" if example else ""))
 
 
 if __name__ == "__main__":

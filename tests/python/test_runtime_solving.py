@@ -7,14 +7,20 @@ import contextlib
 import io
 import os
 import random
+import select
+import signal
 import subprocess
 import sys
 import textwrap
 import threading
+import time
+from typing import IO
 
 import pytest
 
 import quorlix_highs
+import sigint_children
+from conftest import SANITIZED
 from quorlix_copt import Model
 
 TESTS = os.path.dirname(__file__)
@@ -42,8 +48,8 @@ exec(textwrap.dedent(KNAPSACK))  # knapsack() for the tests in this process too
 
 
 def run_python(script: str, timeout: float = 120) -> subprocess.CompletedProcess[str]:
-    return subprocess.run([sys.executable, "-c", textwrap.dedent(KNAPSACK) + textwrap.dedent(script)],
-                          capture_output=True, text=True, timeout=timeout, cwd=TESTS)
+    return sigint_children.run([sys.executable, "-c", textwrap.dedent(KNAPSACK) + textwrap.dedent(script)],
+                               capture_output=True, timeout=timeout, cwd=TESTS)
 
 
 def test_ctrl_c_stops_a_long_mip_within_a_second_and_the_model_solves_again():
@@ -72,6 +78,107 @@ def test_ctrl_c_stops_a_long_mip_within_a_second_and_the_model_solves_again():
     assert out["incumbent"] == "True"
     assert out["status"] == "10"  # interrupted
     assert out["again"] == "4 8"  # stopped by its time limit, with a solution
+
+
+SMALL_LP = """
+    def small_lp():
+        '''A 10-row LP that solves in microseconds, and a change to make between its solves.'''
+        m = Model(dll_path=quorlix_highs.home())
+        m.set_optimizer_attr("Silent", True)
+        x = m.add_variables(10, lbs=[0.0] * 10, ubs=[10.0] * 10)
+        for i in range(10):
+            m.add_constraint([x[i], x[(i + 1) % 10]], [1.0, 2.0], 0.0, "<", 5.0 + i)
+        m.set_objective(x, [1.0] * 10, 0.0, 1)
+        def change(k):
+            m.set_var_bounds(x[k % 10], 0.0, 10.0 + k % 3)
+        return m, change
+"""
+
+# The child reports each loop it enters; the parent sends one SIGINT at a random moment within it and
+# waits for that loop's KeyboardInterrupt.
+CTRL_C_LOOPS = """
+    import sys
+    m, change = small_lp()
+    for i in range(int(sys.argv[1])):
+        try:
+            print("looping", i, flush=True)
+            k = 0
+            while True:
+                m.optimize()
+                change(k)
+                k += 1
+        except KeyboardInterrupt:
+            print("caught", i, flush=True)
+"""
+
+
+class LineReader:
+    """The lines of a child's output, each waited for at most a given time (no thread: this process's
+    garbage collections stay in the thread that made the models)."""
+
+    def __init__(self, stream: IO[str]) -> None:
+        self.fd = stream.fileno()
+        self.pending = b""
+
+    def next(self, timeout: float) -> str | None:
+        deadline = time.monotonic() + timeout
+        while b"\n" not in self.pending:
+            left = deadline - time.monotonic()
+            if left <= 0 or not select.select([self.fd], [], [], left)[0]:
+                return None
+            chunk = os.read(self.fd, 4096)
+            if not chunk:
+                return None
+            self.pending += chunk
+        line, _, self.pending = self.pending.partition(b"\n")
+        return line.decode()
+
+
+def test_every_ctrl_c_sent_to_a_loop_of_solves_and_changes_raises_keyboard_interrupt():
+    signals = 200
+    rng = random.Random(3)
+    script = textwrap.dedent(KNAPSACK) + textwrap.dedent(SMALL_LP) + textwrap.dedent(CTRL_C_LOOPS)
+    child = sigint_children.popen([sys.executable, "-c", script, str(signals)], stdout=subprocess.PIPE, cwd=TESTS)
+    assert child.stdout is not None
+    lines = LineReader(child.stdout)
+    try:
+        for i in range(signals):
+            assert lines.next(timeout=30) == f"looping {i}"
+            time.sleep(rng.uniform(0.0, 0.004))
+            child.send_signal(signal.SIGINT)
+            assert lines.next(timeout=10) == f"caught {i}", f"Ctrl-C number {i + 1} was lost: the loop went on"
+        assert child.wait(timeout=30) == 0
+    finally:
+        child.kill()
+        child.wait()
+
+
+def test_exit_while_daemon_threads_loop_over_solves_and_changes_never_aborts():
+    script = SMALL_LP + """
+    import threading, time
+    def loop():
+        m, change = small_lp()
+        k = 0
+        while True:
+            m.optimize()
+            change(k)
+            k += 1
+    for _ in range(4):
+        threading.Thread(target=loop, daemon=True).start()
+    time.sleep(0.2)
+    print("main exits")
+"""
+    env = dict(os.environ)
+    if SANITIZED:  # the exiting interpreter ends daemon threads without freeing their objects
+        env["ASAN_OPTIONS"] = env.get("ASAN_OPTIONS", "") + ":detect_leaks=0"
+    runs = []
+    for _ in range(5):  # 30 runs, 6 at a time; no threads here, whose garbage collections would drop models
+        children = [subprocess.Popen([sys.executable, "-c", textwrap.dedent(KNAPSACK) + textwrap.dedent(script)],
+                                     stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, cwd=TESTS, env=env)
+                    for _ in range(6)]
+        runs += [(child, *child.communicate(timeout=60)) for child in children]
+    assert [(child.returncode, err[-500:]) for child, _, err in runs if child.returncode != 0] == []
+    assert all(out.rstrip().endswith("main exits") for _, out, _ in runs)
 
 
 @pytest.mark.parametrize("silent", [False, True])

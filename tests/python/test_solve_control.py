@@ -5,9 +5,12 @@ processes, since a SIGINT that lands outside a test's try would end the test run
 from __future__ import annotations
 
 import contextlib
+import ctypes
+import functools
 import io
+import operator
 import os
-import subprocess
+import signal
 import sys
 import textwrap
 import threading
@@ -16,6 +19,7 @@ import time
 import pytest
 
 import quorlix_copt
+import sigint_children
 from fakecopt import FakeCopt, variant_home
 
 TESTS = os.path.dirname(__file__)
@@ -118,6 +122,60 @@ def test_an_exception_from_the_write_is_dropped(optional_fake, optional_model):
     assert stream.lines == ["a\n", "b\n"]  # every line tried, none fatal
 
 
+class RaisingStream:
+    """Raises `error` from the write of line number `at` (from 0), once; records every line it is given."""
+
+    def __init__(self, at: int, error: BaseException) -> None:
+        self.at = at
+        self.error = error
+        self.lines: list[str] = []
+
+    def write(self, text: str) -> int:
+        self.lines.append(text)
+        if len(self.lines) == self.at + 1:
+            raise self.error
+        return len(text)
+
+
+@pytest.fixture
+def python_sigint_handler():
+    """Python's own SIGINT handler in this process, as in a foreground run (a background job inherits SIGINT
+    ignored, and then nothing is delivered as a Ctrl-C)."""
+    previous = signal.signal(signal.SIGINT, signal.default_int_handler)
+    yield
+    signal.signal(signal.SIGINT, previous)
+
+
+@pytest.mark.parametrize("error", [KeyboardInterrupt(), SystemExit(3)], ids=["KeyboardInterrupt", "SystemExit"])
+def test_a_base_exception_from_the_write_stops_the_solve_and_raises_as_a_ctrl_c(
+        optional_fake, optional_model, python_sigint_handler, error):
+    optional_model.add_variable()
+    optional_fake.set_log_lines(["a", "b", "c", "d"])
+    optional_fake.set_solve_seconds(10.0)  # ended early only by COPT_Interrupt
+    stream = RaisingStream(1, error)
+    with contextlib.redirect_stdout(stream), pytest.raises(KeyboardInterrupt):
+        optional_model.optimize()
+    assert optional_fake.call_count("COPT_Interrupt") == 1
+    assert stream.lines == ["a\n", "b\n"]  # the rest of the interrupted solve's log is not written
+    assert optional_model.get_var_value(0) == 0.0  # the outcome was cached before the exception
+    optional_fake.set_solve_seconds(0.0)
+    with contextlib.redirect_stdout(io.StringIO()) as captured:
+        assert optional_model.optimize() == 1  # the next solve logs in full
+    assert captured.getvalue() == "a\nb\nc\nd\n"
+
+
+def test_a_ctrl_c_pending_as_optimize_is_called_raises_before_anything_is_solved(
+        optional_fake, optional_model, python_sigint_handler):
+    optional_model.add_variable()
+    set_interrupt = functools.partial(ctypes.pythonapi.PyErr_SetInterruptEx, signal.SIGINT)
+    # Both calls made from C, so that no check of the interpreter's runs Python's handler between them.
+    with pytest.raises(KeyboardInterrupt):
+        list(map(operator.call, [set_interrupt, optional_model.optimize]))
+    assert optional_fake.call_count("COPT_SetLogCallback") == 0
+    assert optional_fake.call_count("COPT_Solve") == 0
+    assert optional_model.optimize() == 1  # nothing left pending
+
+
 def test_the_interpreter_is_free_during_the_solve(optional_fake, optional_model):
     optional_fake.set_solve_seconds(0.5)
     ticks = []
@@ -191,9 +249,8 @@ CHILD = """
 
 
 def run_child(variant: str, handler: str, solve_seconds: float) -> dict[str, str]:
-    done = subprocess.run([sys.executable, "-c", textwrap.dedent(CHILD.format(tests=TESTS)), variant, handler,
-                           str(solve_seconds)], capture_output=True, text=True, timeout=60,
-                          env={**os.environ})
+    done = sigint_children.run([sys.executable, "-c", textwrap.dedent(CHILD.format(tests=TESTS)), variant, handler,
+                                str(solve_seconds)], capture_output=True, timeout=60)
     assert done.returncode == 0, done.stderr
     return dict((*line.split(" ", 1), "")[:2] for line in done.stdout.splitlines())
 
@@ -227,3 +284,73 @@ def test_without_forwarding_the_solve_runs_to_its_end(variant, handler, expected
     assert expected in out
     assert float(out["seconds"]) >= 1.0
     assert out["value"] == "0.0"
+
+
+LOG_STREAM_CHILD = """
+    import fcntl, os, signal, sys, threading, time
+    sys.path.insert(0, {tests!r})
+    import quorlix_copt
+    from fakecopt import FakeCopt, variant_home
+
+    home = str(variant_home("optional"))
+    fake = FakeCopt(os.path.join(home, "lib", "libcopt.so"))
+    fake.reset()
+    fake.set_log_lines(["line %d" % i for i in range(40)])
+    fake.set_solve_seconds(30.0)
+    m = quorlix_copt.Model(dll_path=home)
+    m.add_variable()
+    sent = []
+
+    class SlowStream:
+        '''Each line takes a tenth of a second, like a slow terminal.'''
+        def __init__(self):
+            self.done_after_signal = 0
+        def write(self, text):
+            time.sleep(0.1)
+            self.done_after_signal += bool(sent)
+            return len(text)
+
+    class BlockedStream:
+        '''A pipe nobody reads: full after the first lines, then every write blocks.'''
+        def __init__(self):
+            self.done_after_signal = 0
+            self.read_end, self.write_end = os.pipe()
+            fcntl.fcntl(self.write_end, fcntl.F_SETFL, os.O_NONBLOCK)
+            try:
+                while True:
+                    os.write(self.write_end, b"x" * 4096)
+            except BlockingIOError:
+                pass
+            fcntl.fcntl(self.write_end, fcntl.F_SETFL, 0)
+        def write(self, text):
+            os.write(self.write_end, text.encode())
+            self.done_after_signal += bool(sent)
+            return len(text)
+
+    def interrupt():
+        sent.append(True)
+        os.kill(os.getpid(), signal.SIGINT)
+
+    stream = SlowStream() if sys.argv[1] == "slow" else BlockedStream()
+    threading.Timer(0.35, interrupt).start()
+    real = sys.stdout
+    sys.stdout = stream
+    try:
+        m.optimize()
+        outcome = "returned"
+    except KeyboardInterrupt:
+        outcome = "KeyboardInterrupt"
+    sys.stdout = real
+    print(outcome, stream.done_after_signal, fake.call_count("COPT_Interrupt"))
+"""
+
+
+@pytest.mark.parametrize("stream", ["slow", "blocked"])
+def test_ctrl_c_during_a_slow_or_blocked_log_write_ends_the_write_and_the_solve(stream):
+    done = sigint_children.run([sys.executable, "-c", textwrap.dedent(LOG_STREAM_CHILD.format(tests=TESTS)), stream],
+                               capture_output=True, timeout=60)
+    assert done.returncode == 0, done.stderr
+    outcome, writes_after_signal, interrupts = done.stdout.split()
+    assert outcome == "KeyboardInterrupt"
+    assert int(writes_after_signal) <= 1  # at most the write under way, of 40 lines
+    assert interrupts == "1"

@@ -275,7 +275,9 @@ class Model:
 
         Raises:
             RuntimeError: COPT returned an error; no solution is kept.
-            KeyboardInterrupt: Ctrl-C during the solve, raised after the outcome was kept.
+            KeyboardInterrupt: Ctrl-C during the solve (or raised by the log's write),
+                raised after the outcome was kept; a Ctrl-C from just before the call
+                is raised before anything is solved.
         """
 
     def get_var_value(self, var_id: SupportsIndex) -> float | None:

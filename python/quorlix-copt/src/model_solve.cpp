@@ -82,30 +82,35 @@ PyObject* update(CoptOptimizer& optimizer) {
 // forwarded to COPT_Interrupt for the length of the call.
 class ReleasedSolve final : public nax::copt::SolveRunner {
 public:
+    ReleasedSolve(SigintForwarder& forwarder, const void* log_key) : forwarder_(forwarder), log_key_(log_key) {}
     int run(const nax::copt::CoptApi& api, copt_prob* prob) noexcept override {
-        forwarder_.emplace(api, prob);
-        const int code = solve_released(api, prob);
-        forwarder_->restore();
+        forwarder_.aim(api, prob);
+        const int code = solve_released(api, prob, log_key_);
+        forwarder_.disarm();
         return code;
     }
-    [[nodiscard]] bool signalled() const { return forwarder_ && forwarder_->signalled(); }
 
 private:
-    std::optional<SigintForwarder> forwarder_;
+    SigintForwarder& forwarder_;
+    const void* log_key_;
 };
 
 PyObject* optimize(CoptOptimizer& optimizer) {
-    optimizer.route_log(log_line_to_python, nullptr);
-    ReleasedSolve solve;
+    SigintForwarder forwarder;
+    // A Ctrl-C that came before the call raises here, and nothing is solved.
+    if (forwarder.install() < 0) return nullptr;
+    // The optimizer stays where it is for its problem's life: it ties the log's lines to the solve.
+    void* log_key = &optimizer;
+    optimizer.route_log(log_line_to_python, log_key);
+    ReleasedSolve solve(forwarder, log_key);
     auto code = optimizer.optimize(&solve);
     if (!code) {
         to_py_runtime_error(std::move(code.error()));
-        // The error is raised; the Ctrl-C is handled at the interpreter's next check.
-        if (solve.signalled()) PyErr_SetInterruptEx(SIGINT);
+        forwarder.keep_pending();  // the error is raised; the Ctrl-C at the interpreter's next check
         return nullptr;
     }
     // The outcome is cached first, so a caller that catches KeyboardInterrupt can read it.
-    if (solve.signalled() && deliver_sigint() < 0) return nullptr;
+    if (forwarder.deliver() < 0) return nullptr;
     return PyLong_FromUnsignedLong(*code);
 }
 

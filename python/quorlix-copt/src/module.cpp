@@ -31,7 +31,7 @@ int exec_module(PyObject* module) noexcept {
     try {
         if (add_class(module, "Env", env_type()) < 0) return -1;
         if (add_class(module, "Model", model_type()) < 0) return -1;
-        if (register_exit_hook() < 0) return -1;
+        if (init_solve_control() < 0) return -1;
         return PyModule_AddStringConstant(module, "__version__", QUORLIX_VERSION);
     } catch (const std::bad_alloc&) {
         PyErr_NoMemory();
