@@ -181,6 +181,44 @@ def test_sequence_without_len_is_still_iterated(model, fake):
     assert fake.calls_of("COPT_AddRows")[-1]["idx"] == [0, 1]
 
 
+class InterruptedLength:
+    """A sequence of `items` whose length hint raises `error`."""
+
+    def __init__(self, error, items=(0, 1)):
+        self.error = error
+        self.items = items
+
+    def __getitem__(self, i):
+        return self.items[i]
+
+    def __len__(self):
+        raise self.error
+
+
+# Each reads a list through its length hint: integers, reals, and rows of a batch.
+LENGTH_HINT_CALLS = [
+    pytest.param(lambda m, e: m.add_constraint(InterruptedLength(e), [1.0, 2.0], 0.0, "<", 1.0), id="indices"),
+    pytest.param(lambda m, e: m.add_constraint([0, 1], InterruptedLength(e, (1.0, 2.0)), 0.0, "<", 1.0), id="reals"),
+    pytest.param(
+        lambda m, e: m.add_constraints(
+            InterruptedLength(e, ([0], [1])), [[1.0], [1.0]], [0.0, 0.0], ["<", "<"], [1.0, 1.0]
+        ),
+        id="rows",
+    ),
+    pytest.param(lambda m, e: m.set_mip_start(InterruptedLength(e), [1.0, 1.0]), id="index-array"),
+]
+
+
+@pytest.mark.parametrize("error", [KeyboardInterrupt, SystemExit])
+@pytest.mark.parametrize("call", LENGTH_HINT_CALLS)
+def test_interrupt_from_a_length_hint_is_never_swallowed(model, fake, copt_calls, call, error):
+    model.add_variables(2)
+    before = copt_calls()
+    with pytest.raises(error):
+        call(model, error())
+    assert copt_calls() == before
+
+
 def test_error_while_iterating_is_raised_as_is(model):
     class Broken:
         def __len__(self):

@@ -39,14 +39,6 @@ bool is_numpy_bool(PyObject* object) {
     return has_utf8(module.get(), "numpy");
 }
 
-// Drops the error of a failed try. An exception that is not an Exception (a
-// KeyboardInterrupt, a SystemExit) is no verdict on the value: it stays raised.
-bool drop_try_error() {
-    if (PyErr_Occurred() && !PyErr_ExceptionMatches(PyExc_Exception)) return false;
-    PyErr_Clear();
-    return true;
-}
-
 // Booleans first, then 64-bit integers, then floats; the first kind that takes
 // the object decides the parameter's setter. The failed tries' errors are dropped.
 std::optional<nax::AttrValue> attr_value(PyObject* value) {

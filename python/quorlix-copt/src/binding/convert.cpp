@@ -234,9 +234,12 @@ bool convert_list(PyObject* object, Sink sink) {
         if (!is_exact_list_or_tuple(object)) {
             NumericBuffer buffer;
             if (buffer.open(object) && Kind::from_buffer(buffer, sink)) return true;
+            if (PyErr_Occurred()) return false;
         }
     }
-    sink.grow(length_hint(object));
+    std::size_t hint = 0;
+    if (!length_hint(object, hint)) return false;
+    sink.grow(hint);
     return for_each_item(object, Kind::inert, [&](PyObject* item) {
         typename Kind::value_type value{};
         if (!Kind::convert(item, value)) return false;
@@ -320,7 +323,9 @@ Borrowed append_inert_row(PyObject* row, std::vector<T>& out) {
 template <class Kind, class T>
 bool convert_rows(PyObject* object, std::vector<T>& values, std::vector<std::size_t>& ends) {
     if (!check_list_argument(object)) return false;
-    make_room(ends, length_hint(object));
+    std::size_t hint = 0;
+    if (!length_hint(object, hint)) return false;
+    make_room(ends, hint);
     make_room(values, expected_row_items(object));
     return for_each_item_borrowing(
         object,

@@ -35,6 +35,12 @@ PyObject* raise_error(const nax::OpError& error) noexcept {
     return nullptr;
 }
 
+bool drop_try_error() noexcept {
+    if (PyErr_Occurred() && !PyErr_ExceptionMatches(PyExc_Exception)) return false;
+    PyErr_Clear();
+    return true;
+}
+
 PyObject* raise_internal_failure(std::string_view message) noexcept {
     // Process-wide, like the classes: created once and never released.
     static PyObject* internal_failure = nullptr;

@@ -23,6 +23,11 @@ PyObject* to_py_runtime_error(nax::NaxError error) noexcept;
 // The exception of the error's kind, with its text, noted with its parameter when it names one.
 PyObject* raise_error(const nax::OpError& error) noexcept;
 
+// Drops the pending error of a failed try and returns true. An exception that
+// is not an Exception (a KeyboardInterrupt, a SystemExit) is no verdict on the
+// value: it stays pending and false is returned, so that it is never lost.
+[[nodiscard]] bool drop_try_error() noexcept;
+
 // Sets `type` with a UTF-8 message (invalid bytes replaced, NUL bytes kept).
 PyObject* raise_text(PyObject* type, std::string_view message) noexcept;
 

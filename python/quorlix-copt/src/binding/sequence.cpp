@@ -58,13 +58,10 @@ bool check_list_argument(PyObject* object) noexcept {
     return true;
 }
 
-std::size_t length_hint(PyObject* object) noexcept {
+bool length_hint(PyObject* object, std::size_t& hint) noexcept {
     const Py_ssize_t size = PyObject_Size(object);
-    if (size < 0) {
-        PyErr_Clear();
-        return 0;
-    }
-    return static_cast<std::size_t>(size);
+    hint = size < 0 ? 0 : static_cast<std::size_t>(size);
+    return size >= 0 || drop_try_error();
 }
 
 NumericBuffer::~NumericBuffer() {
@@ -76,7 +73,7 @@ bool NumericBuffer::open(PyObject* object) noexcept {
     // Only C types: a Python subclass may iterate differently from its buffer.
     if ((PyType_GetFlags(Py_TYPE(object)) & Py_TPFLAGS_HEAPTYPE) && !is_array_type(Py_TYPE(object))) return false;
     if (PyObject_GetBuffer(object, &view_, PyBUF_C_CONTIGUOUS | PyBUF_FORMAT) != 0) {
-        PyErr_Clear();
+        (void)drop_try_error();  // a KeyboardInterrupt stays pending for the caller
         return false;
     }
     held_ = true;

@@ -25,9 +25,10 @@ namespace quorlix {
 // array.array, the one heap type whose buffer holds exactly what it iterates.
 [[nodiscard]] bool is_array_type(PyTypeObject* type);
 
-// The object's length, used only to size the result; 0 when it has none (the
-// error of asking is discarded).
-[[nodiscard]] std::size_t length_hint(PyObject* object) noexcept;
+// The object's length in `hint`, used only to size the result; 0 when it has
+// none (an Exception from asking is discarded). False, with it pending, when
+// asking raised a KeyboardInterrupt or another non-Exception.
+[[nodiscard]] bool length_hint(PyObject* object, std::size_t& hint) noexcept;
 
 // What try_borrowed made of an item: taken, refused (with the Python error set),
 // or left to each, which may run Python code.

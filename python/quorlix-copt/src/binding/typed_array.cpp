@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "convert.hpp"
+#include "errors.hpp"
 #include "sequence.hpp"
 
 namespace quorlix {
@@ -104,7 +105,8 @@ Layout layout_of(const Py_buffer& view, ItemKind kind) {
             view.itemsize, kind};
 }
 
-// The buffer's layout when it holds items we read; else false with no error.
+// The buffer's layout when it holds items we read; else false, with an error
+// pending only when opening raised a KeyboardInterrupt or another non-Exception.
 bool open_layout(PyObject* object, HeldBuffer& buffer, Layout& layout) {
     if (is_exact_list_or_tuple(object) || !buffer.open(object)) return false;
     ItemKind kind{};
@@ -129,7 +131,7 @@ bool HeldBuffer::open(PyObject* object) noexcept {
     // Only C types: a Python subclass may iterate differently from its buffer.
     if ((PyType_GetFlags(Py_TYPE(object)) & Py_TPFLAGS_HEAPTYPE) && !is_array_type(Py_TYPE(object))) return false;
     if (PyObject_GetBuffer(object, &view_, PyBUF_RECORDS_RO) != 0) {
-        PyErr_Clear();
+        (void)drop_try_error();  // a KeyboardInterrupt stays pending for the caller
         return false;
     }
     if (view_.ndim != 1 || !view_.shape || !view_.strides) {
@@ -166,6 +168,7 @@ void IntArray::store_unsigned(std::uint64_t value) {
 bool from_python(PyObject* object, IntArray& out) {
     Layout layout{};
     const bool opened = open_layout(object, out.buffer_, layout);
+    if (!opened && PyErr_Occurred()) return false;
     if (opened && layout.kind != ItemKind::Real) {
         if (layout.is_array_of<int>(ItemKind::Signed)) {
             out.set_values({reinterpret_cast<const int*>(layout.data), layout.size});
@@ -185,7 +188,9 @@ bool from_python(PyObject* object, IntArray& out) {
     // items read one by one may run code that resizes the object.
     out.buffer_.release();
     if (!check_list_argument(object)) return false;
-    out.owned_.reserve(length_hint(object));
+    std::size_t hint = 0;
+    if (!length_hint(object, hint)) return false;
+    out.owned_.reserve(hint);
     const bool converted = for_each_item(
         object, [](PyObject* item) { return Py_IS_TYPE(item, &PyLong_Type) || Py_IS_TYPE(item, &PyBool_Type); },
         [&](PyObject* item) {
@@ -237,6 +242,7 @@ bool from_python(PyObject* object, RealArray& out) {
         out.values_ = out.owned_;
         return true;
     }
+    if (PyErr_Occurred()) return false;
     out.buffer_.release();
     if (!from_python(object, out.owned_)) return false;
     out.values_ = out.owned_;
