@@ -39,10 +39,14 @@ namespace {
 void raise_system_error(int system_error, const std::string& file) noexcept {
     guarded([&]() -> PyObject* {
         const std::string reason = std::generic_category().message(system_error);
-        Ref error(PyObject_CallFunction(PyExc_OSError, "(is#N)", system_error, reason.data(),
-                                        static_cast<Py_ssize_t>(reason.size()),
-                                        PyUnicode_DecodeUTF8(file.data(), static_cast<Py_ssize_t>(file.size()),
-                                                             "replace")));
+        Ref number(PyLong_FromLong(system_error));
+        Ref text(number ? PyUnicode_DecodeUTF8(reason.data(), static_cast<Py_ssize_t>(reason.size()), "replace")
+                        : nullptr);
+        Ref filename(text ? PyUnicode_DecodeUTF8(file.data(), static_cast<Py_ssize_t>(file.size()), "replace")
+                          : nullptr);
+        Ref error(filename ? PyObject_CallFunctionObjArgs(PyExc_OSError, number.get(), text.get(), filename.get(),
+                                                          nullptr)
+                           : nullptr);
         if (error) PyErr_SetObject(reinterpret_cast<PyObject*>(Py_TYPE(error.get())), error.get());
         return nullptr;
     });
