@@ -1,6 +1,7 @@
 // The COPT entry points, each a thin shell: check the handles, run the
 // operation, and turn its refusal, or any exception, into a return code.
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -233,6 +234,18 @@ int COPT_Interrupt(copt_prob* prob) {
 int COPT_SetLogCallback(copt_prob* prob, COPT_LogCallback* logcb, void* userdata) {
     return with_problem(prob,
                         [&](copt_prob_s& p) { return result(copt_highs::set_log_callback(p, logcb, userdata)); });
+}
+
+int COPT_SetLogFile(copt_prob* prob, const char* logfilename) {
+    errno = 0;  // a failed open alone leaves a reason in errno
+    return with_problem(prob, [&](copt_prob_s& p) {
+        auto set = copt_highs::set_log_file(p, logfilename);
+        if (set) return 0;
+        const int reason = errno;
+        const int code = fail(set.error());
+        errno = reason;
+        return code;
+    });
 }
 
 int COPT_SetColLower(copt_prob* prob, int num, const int* list, const double* lower) {

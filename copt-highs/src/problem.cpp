@@ -26,3 +26,5 @@ copt_prob_s::copt_prob_s() {
     set_option(highs, "large_matrix_value", NAX_COPT_INFINITY);
     copt_highs::install_highs_callback(*this);
 }
+
+copt_prob_s::~copt_prob_s() { copt_highs::close_log_file(*this); }

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstdio>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -22,6 +23,7 @@ struct copt_prob_s {
     copt_prob_s();
     copt_prob_s(const copt_prob_s&) = delete;
     copt_prob_s& operator=(const copt_prob_s&) = delete;
+    ~copt_prob_s();
 
     Highs highs;
     // The names given to columns and rows live here, not in HiGHS: HiGHS takes
@@ -50,6 +52,8 @@ struct copt_prob_s {
     COPT_LogCallback* log_callback = nullptr;
     void* log_userdata = nullptr;
     std::string log_pending;
+    // COPT_SetLogFile's file, written as HiGHS logs; null: none.
+    std::FILE* log_file = nullptr;
     double last_solve_seconds = 0.0;
     // HiGHS calls a model without columns "empty" and solved whatever its rows
     // say; the last solve records whether a row excludes 0 (then: infeasible).

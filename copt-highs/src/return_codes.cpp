@@ -7,7 +7,7 @@
 namespace copt_highs {
 namespace {
 
-constexpr std::array<std::string_view, 11> kGeneralMessages = {
+constexpr std::array<std::string_view, 12> kGeneralMessages = {
     "success",
     "out of memory",
     "a required pointer argument is null",
@@ -19,6 +19,7 @@ constexpr std::array<std::string_view, 11> kGeneralMessages = {
     "HiGHS failed to carry out the request",
     "internal error in the HiGHS runtime",
     "the file cannot be written",
+    "the file cannot be opened",
 };
 
 constexpr std::size_t kMessageCapacity = 1000;

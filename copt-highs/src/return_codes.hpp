@@ -27,6 +27,7 @@ enum class RetCode : int {
     solver_failure = 8,
     internal_error = 9,
     file_error = 10,
+    cannot_open = 11,  // errno is left as the system set it
 };
 
 // A refused call: its code and the text that explains it.

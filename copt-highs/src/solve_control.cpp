@@ -1,7 +1,11 @@
 #include "solve_control.hpp"
 
+#include <cerrno>
+#include <cstdio>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <utility>
 
 namespace copt_highs {
 namespace {
@@ -32,9 +36,22 @@ void on_highs_callback(int type, const std::string& message, const HighsCallback
     if (type != kCallbackLogging) return;
     // HiGHS may log from its worker threads; the lines must not interleave.
     std::lock_guard lock(prob.log_mutex);
+    if (prob.log_file != nullptr) {
+        // Flushed at once, as HiGHS flushes its own log file: a crash loses no line.
+        std::fputs(message.c_str(), prob.log_file);
+        std::fflush(prob.log_file);
+    }
     if (prob.log_callback == nullptr) return;
     prob.log_pending += message;
     emit_lines(prob);
+}
+
+// HiGHS hands out its log while the callback or the file wants it. With the log mutex held.
+Outcome<void> deliver_log(copt_prob_s& prob, bool wanted) {
+    const HighsStatus status =
+        wanted ? prob.highs.startCallback(kCallbackLogging) : prob.highs.stopCallback(kCallbackLogging);
+    if (status == HighsStatus::kError) return refuse(RetCode::solver_failure, "HiGHS refused the log callback");
+    return {};
 }
 
 constexpr int kInterruptChecks[] = {kCallbackSimplexInterrupt, kCallbackIpmInterrupt, kCallbackMipInterrupt,
@@ -53,13 +70,39 @@ void clear_interrupt(copt_prob_s& prob) noexcept { prob.interrupt_requested.stor
 
 Outcome<void> set_log_callback(copt_prob_s& prob, COPT_LogCallback* callback, void* userdata) {
     std::lock_guard lock(prob.log_mutex);
-    const HighsStatus status =
-        callback != nullptr ? prob.highs.startCallback(kCallbackLogging) : prob.highs.stopCallback(kCallbackLogging);
-    if (status == HighsStatus::kError) return refuse(RetCode::solver_failure, "HiGHS refused the log callback");
+    if (auto delivered = deliver_log(prob, callback != nullptr || prob.log_file != nullptr); !delivered)
+        return delivered;
     prob.log_callback = callback;
     prob.log_userdata = userdata;
     prob.log_pending.clear();
     return {};
+}
+
+Outcome<void> set_log_file(copt_prob_s& prob, const char* path) {
+    std::FILE* opened = nullptr;
+    if (path != nullptr) {
+        opened = std::fopen(path, "ae");  // appended to, never inherited by a child
+        if (opened == nullptr) {
+            const int reason = errno;
+            auto failure = refuse(RetCode::cannot_open, std::string("cannot open log file ") + path + ": " +
+                                                            std::generic_category().message(reason));
+            errno = reason;  // the caller may read the system's reason from it
+            return failure;
+        }
+    }
+    std::lock_guard lock(prob.log_mutex);
+    if (auto delivered = deliver_log(prob, prob.log_callback != nullptr || opened != nullptr); !delivered) {
+        if (opened != nullptr) std::fclose(opened);
+        return delivered;
+    }
+    std::FILE* old = std::exchange(prob.log_file, opened);
+    if (old != nullptr) std::fclose(old);
+    return {};
+}
+
+void close_log_file(copt_prob_s& prob) noexcept {
+    std::lock_guard lock(prob.log_mutex);
+    if (prob.log_file != nullptr) std::fclose(std::exchange(prob.log_file, nullptr));
 }
 
 void flush_log(copt_prob_s& prob) {

@@ -3,7 +3,9 @@
 // Each problem's HiGHS instance has one callback, installed when the problem is
 // created, that serves both: at HiGHS's interrupt checks (simplex, IPM, MIP,
 // PDLP) it reports whether COPT_Interrupt was called, and for each piece of
-// HiGHS's log it cuts the text into lines for the COPT log callback.
+// HiGHS's log it cuts the text into lines for the COPT log callback and writes
+// it to the log file. HiGHS's own log_file option stays unset: a failed open
+// there is ignored after the old file has been closed.
 #pragma once
 
 #include "copt_abi/entry_points.h"
@@ -25,6 +27,15 @@ void clear_interrupt(copt_prob_s& prob) noexcept;
 
 // COPT_SetLogCallback: a null function removes the callback.
 [[nodiscard]] Outcome<void> set_log_callback(copt_prob_s& prob, COPT_LogCallback* callback, void* userdata);
+
+// COPT_SetLogFile: the log is appended to the file at `path` from now on; null
+// stops it. The new file is opened before the old one is closed, so a file
+// that cannot be opened changes nothing: cannot_open, with errno as the
+// system set it and its text in the message.
+[[nodiscard]] Outcome<void> set_log_file(copt_prob_s& prob, const char* path);
+
+// Closes the log file, if any; run when the problem is deleted.
+void close_log_file(copt_prob_s& prob) noexcept;
 
 // Hands a last line without its line end to the log callback; run after a solve.
 void flush_log(copt_prob_s& prob);

@@ -50,6 +50,8 @@ CASES = [
     Case("set_mip_start", "set_mip_start", lambda: ([0, 1], [1.0, 2.0])),
     Case("set_optimizer_attr-TimeLimit", "set_optimizer_attr", lambda: ("TimeLimit", 1.0)),
     Case("set_optimizer_attr-raw", "set_optimizer_attr", lambda: ("Presolve", 0)),
+    Case("set_log_callback", "set_log_callback", lambda: (print,)),
+    Case("set_log_file", "set_log_file", lambda: ("solve.log",)),
     Case("update", "update", lambda: ()),
     Case("optimize", "optimize", lambda: ()),
 ]

@@ -14,8 +14,8 @@ def runtime_home() -> str:
     return quorlix_highs.home()
 
 
-def load_runtime() -> ctypes.CDLL:
-    lib = ctypes.CDLL(str(Path(runtime_home()) / "lib" / "libcopt.so"))
+def load_runtime(use_errno: bool = False) -> ctypes.CDLL:
+    lib = ctypes.CDLL(str(Path(runtime_home()) / "lib" / "libcopt.so"), use_errno=use_errno)
     for entry_point in ENTRY_POINTS:
         function = getattr(lib, entry_point.name)
         function.argtypes = entry_point.argtypes()

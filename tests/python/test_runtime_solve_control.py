@@ -1,9 +1,12 @@
 """The HiGHS runtime's solve control through its entry points: COPT_Interrupt stops a running solve
-from another thread, and COPT_SetLogCallback receives the solve's log line by line."""
+from another thread, COPT_SetLogCallback receives the solve's log line by line, and COPT_SetLogFile
+writes it to a file."""
 
 from __future__ import annotations
 
 import ctypes
+import errno
+import os
 import random
 import threading
 import time
@@ -109,3 +112,80 @@ def test_log_callback_is_silent_without_logging_and_removed_by_null(prob, capfd)
 
 def test_log_callback_checks_its_handle(lib):
     assert lib.COPT_SetLogCallback(None, LOG_CALLBACK(), None) == 2
+
+
+CANNOT_OPEN = 11
+
+
+@pytest.fixture
+def errno_prob():
+    """A problem whose calls keep errno for ctypes.get_errno()."""
+    from runtime_support import load_runtime
+
+    problem = Problem(load_runtime(use_errno=True))
+    yield problem
+    problem.close()
+
+
+def test_log_file_gets_the_log_the_callback_gets_and_appends(prob, tmp_path):
+    lines: list[bytes] = []
+    callback = LOG_CALLBACK(lambda message, _: lines.append(message))
+    assert prob.lib.COPT_SetLogCallback(prob.handle, callback, None) == 0
+    assert prob.lib.COPT_SetIntParam(prob.handle, b"LogToConsole", 0) == 0
+    path = tmp_path / "solve.log"
+    path.write_bytes(b"kept\n")
+    assert prob.lib.COPT_SetLogFile(prob.handle, str(path).encode()) == 0
+    small_lp(prob)
+    assert prob.solve() == 1
+    assert path.read_bytes() == b"kept\n" + b"".join(line + b"\n" for line in lines)
+    assert any(line.startswith(b"Objective value") for line in lines)
+
+
+def test_log_file_null_stops_it_and_a_new_file_replaces_the_old(prob, tmp_path, capfd):
+    first, second = tmp_path / "first.log", tmp_path / "second.log"
+    small_lp(prob)
+    assert prob.lib.COPT_SetLogFile(prob.handle, str(first).encode()) == 0
+    assert prob.lib.COPT_SetLogFile(prob.handle, str(second).encode()) == 0
+    assert prob.solve() == 1
+    assert first.read_bytes() == b""
+    solved_once = second.read_bytes()
+    assert b"Objective value" in solved_once
+    assert prob.lib.COPT_SetLogFile(prob.handle, None) == 0
+    assert prob.solve() == 1
+    assert second.read_bytes() == solved_once
+    assert "Objective value" in capfd.readouterr().out  # the console keeps its log throughout
+
+
+def test_log_file_is_silent_without_logging(prob, tmp_path):
+    path = tmp_path / "quiet.log"
+    assert prob.lib.COPT_SetLogFile(prob.handle, str(path).encode()) == 0
+    small_lp(quiet(prob))
+    assert prob.solve() == 1
+    assert path.read_bytes() == b""
+
+
+@pytest.mark.parametrize(
+    ("name", "reason"),
+    [
+        pytest.param("missing/solve.log", errno.ENOENT, id="missing-directory"),
+        pytest.param(".", errno.EISDIR, id="a-directory"),
+    ],
+)
+def test_a_log_file_that_cannot_be_opened_changes_nothing_and_leaves_errno(errno_prob, tmp_path, capfd, name, reason):
+    prob = errno_prob
+    old = tmp_path / "old.log"
+    assert prob.lib.COPT_SetLogFile(prob.handle, str(old).encode()) == 0
+    bad = str(tmp_path / name)
+    assert prob.lib.COPT_SetLogFile(prob.handle, bad.encode()) == CANNOT_OPEN
+    assert ctypes.get_errno() == reason
+    assert prob.message(CANNOT_OPEN) == f"cannot open log file {bad}: {os.strerror(reason)}"
+    small_lp(prob)
+    assert prob.solve() == 1
+    assert b"Objective value" in old.read_bytes()  # the old file is still the log file
+
+
+def test_set_log_file_leaves_errno_clear_on_other_failures_and_checks_its_handle(errno_prob):
+    ctypes.set_errno(errno.EBADF)
+    assert errno_prob.lib.COPT_SetLogFile(None, b"x.log") == 2
+    assert ctypes.get_errno() == 0
+    assert errno_prob.message(CANNOT_OPEN) == "the file cannot be opened"

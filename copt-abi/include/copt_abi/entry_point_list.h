@@ -82,6 +82,9 @@
     /* Hands each line of the solver's log, without its line end, to `logcb` with                   \
      * `userdata`; a null `logcb` removes it. */                                                    \
     X(COPT_SetLogCallback, (copt_prob* prob, COPT_LogCallback* logcb, void* userdata))              \
+    /* Writes the solver's log to the file `logfilename` too, from now on (appending);              \
+     * a null `logfilename` stops the log file. */                                                 \
+    X(COPT_SetLogFile, (copt_prob* prob, const char* logfilename))                                  \
     /* Sets the lower bounds of the `num` columns in `list`. */                                     \
     X(COPT_SetColLower, (copt_prob* prob, int num, const int* list, const double* lower))           \
     /* Sets the upper bounds of the `num` columns in `list`. */                                     \

@@ -1,3 +1,5 @@
+#include <cerrno>
+
 #include "bounds.hpp"
 #include "nax/copt/optimizer.hpp"
 
@@ -70,6 +72,30 @@ void CoptOptimizer::route_log(COPT_LogCallback* callback, void* userdata) {
     if (api_->COPT_SetLogCallback(prob_.get(), callback, userdata) != 0) return;
     if (api_->COPT_SetIntParam(prob_.get(), "LogToConsole", 0) != 0)
         api_->COPT_SetLogCallback(prob_.get(), nullptr, nullptr);  // the console keeps the whole log
+}
+
+Status CoptOptimizer::check_log_callback() const {
+    auto entry = optional_entry(*api_, &CoptApi::COPT_SetLogCallback, "COPT_SetLogCallback");
+    if (!entry) return std::unexpected(std::move(entry.error()));
+    return {};
+}
+
+OpStatus CoptOptimizer::set_log_file(const std::optional<std::string>& path) {
+    // COPT would stop at the zero byte and open another file than the one named.
+    if (path && path->find('\0') != std::string::npos)
+        return std::unexpected<NaxError>(InvalidName{"file name contains an embedded NUL byte"});
+    auto entry = optional_entry(*api_, &CoptApi::COPT_SetLogFile, "COPT_SetLogFile");
+    if (!entry) return std::unexpected(std::move(entry.error()));
+    errno = 0;  // a reason left after a failure is the library's
+    const int code = (*entry)(prob_.get(), path ? path->c_str() : nullptr);
+    const int reason = errno;
+    if (code == 0) return {};
+    NaxError error = native_error(*api_, code, "COPT_SetLogFile");
+    if (reason == 0 || !path) return std::unexpected(std::move(error));
+    OpError failure{ErrorKind::CannotOpen, display(error)};
+    failure.system_error = reason;
+    failure.file = *path;
+    return std::unexpected(std::move(failure));
 }
 
 Result<SolutionValues> CoptOptimizer::row_activities() {

@@ -1,4 +1,5 @@
 import os
+from collections.abc import Callable
 from typing import Literal, Protocol, SupportsFloat, SupportsIndex, TypeVar, final
 
 __all__ = ["Env", "Model"]
@@ -314,6 +315,39 @@ class Model:
             TypeError: ``attr`` is not a str, or ``value`` is not a bool, int or float.
             RuntimeError: the value does not suit the parameter (for example an int
                 for "TimeLimit"), or COPT refused the parameter or its value.
+        """
+
+    def set_log_callback(self, fn: Callable[[str], object] | None) -> None:
+        """Send the solver's log to ``fn`` instead of sys.stdout, one line per call.
+
+        ``fn(line)`` gets each line without its line end, in the solving thread with the
+        interpreter lock held, from the next solve on; None sends the log to sys.stdout
+        again. The log is routed as for sys.stdout: not at all when "LogToConsole" was
+        set with set_optimizer_attr. An Exception raised by ``fn`` is ignored; a
+        KeyboardInterrupt (or another BaseException) stops the solve, the rest of its
+        log is dropped, and it is delivered afterwards as a Ctrl-C. The model keeps a
+        reference to ``fn``; a cycle through it is collected.
+
+        Raises:
+            TypeError: ``fn`` is neither callable nor None.
+            RuntimeError: the library does not provide COPT_SetLogCallback (nothing changed).
+        """
+
+    def set_log_file(self, path: str | os.PathLike[str] | None) -> None:
+        """Append the solver's log to a file from now on (COPT_SetLogFile); None stops it.
+
+        The file gets the log however it is routed (sys.stdout, a callback or the
+        console), while "Logging" is on. A file that cannot be opened changes nothing:
+        the log file in use, if any, stays in use.
+
+        Raises:
+            TypeError: path is neither a str, an os.PathLike of str, nor None.
+            OSError: the file cannot be opened; with the library's errno (our runtime
+                gives the system's), as open() raises it, such as FileNotFoundError with
+                ``errno``, ``strerror`` and ``filename`` set; a library that leaves no
+                errno gives RuntimeError with its message instead.
+            RuntimeError: the path holds a NUL character, or the library does not
+                provide COPT_SetLogFile, or it refused the call otherwise.
         """
 
     def get_var_values(self, var_ids: _SequenceOf[SupportsIndex] | None = None) -> list[float] | None:

@@ -1,5 +1,7 @@
-// Model.update, optimize, get_var_value, get_objective_value and set_optimizer_attr.
+// Model.update, optimize, get_var_value, get_objective_value, set_optimizer_attr,
+// set_log_callback and set_log_file.
 #include <cstring>
+#include <utility>
 
 #include "errors.hpp"
 #include "model_type.hpp"
@@ -87,12 +89,12 @@ private:
     const void* log_key_;
 };
 
-PyObject* optimize(CoptOptimizer& optimizer) {
+PyObject* optimize(ModelObject& model) {
+    CoptOptimizer& optimizer = model.value();
     SigintForwarder forwarder;
     // A Ctrl-C that came before the call raises here, and nothing is solved.
     if (forwarder.install() < 0) return nullptr;
-    // The optimizer stays where it is for its problem's life: it ties the log's lines to the solve.
-    void* log_key = &optimizer;
+    void* log_key = &model.log;
     optimizer.route_log(log_line_to_python, log_key);
     ReleasedSolve solve(forwarder, log_key);
     auto code = optimizer.optimize(&solve);
@@ -120,6 +122,27 @@ PyObject* set_optimizer_attr(CoptOptimizer& optimizer, std::string attr, PyObjec
     Py_RETURN_NONE;
 }
 
+// Checked first, so that a refused call keeps the callback there was.
+PyObject* set_log_callback(ModelObject& model, PyObject* fn) {
+    if (fn != Py_None && !PyCallable_Check(fn)) {
+        Ref name(PyType_GetQualName(Py_TYPE(fn)));
+        if (name) PyErr_Format(PyExc_TypeError, "log callback must be callable or None, not '%U'", name.get());
+        return nullptr;
+    }
+    if (fn != Py_None) {
+        if (auto routable = model.value().check_log_callback(); !routable)
+            return to_py_runtime_error(std::move(routable.error()));
+    }
+    PyObject* previous = std::exchange(model.log.callback, fn == Py_None ? nullptr : Py_NewRef(fn));
+    Py_XDECREF(previous);  // last: its release may run Python code
+    Py_RETURN_NONE;
+}
+
+PyObject* set_log_file(CoptOptimizer& optimizer, PathOrNone path) {
+    if (auto done = optimizer.set_log_file(path.text); !done) return raise_error(done.error());
+    Py_RETURN_NONE;
+}
+
 }  // namespace
 
 std::span<const PyMethodDef> solve_methods() {
@@ -130,6 +153,8 @@ std::span<const PyMethodDef> solve_methods() {
         Glue::method<"get_var_value", Shared, get_var_value, "var_id">(),
         Glue::method<"get_objective_value", Shared, get_objective_value>(),
         Glue::method<"set_optimizer_attr", Exclusive, set_optimizer_attr, "attr", "value">(),
+        Glue::method<"set_log_callback", Exclusive, set_log_callback, "fn">(),
+        Glue::method<"set_log_file", Exclusive, set_log_file, "path">(),
     };
     return methods;
 }

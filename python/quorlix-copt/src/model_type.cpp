@@ -49,12 +49,31 @@ PyMethodDef* model_methods() {
     return table.data();
 }
 
+// The log callback is the one Python reference a Model holds: visited and
+// cleared, so that a cycle through it (model -> callback -> model) is collected.
+int model_traverse(PyObject* self, visitproc visit, void* arg) {
+    Py_VISIT(static_cast<ModelObject&>(ModelObject::from(self)).log.callback);
+    return traverse_native(self, visit, arg);
+}
+
+int model_clear(PyObject* self) {
+    Py_CLEAR(static_cast<ModelObject&>(ModelObject::from(self)).log.callback);
+    return 0;
+}
+
+void model_dealloc(PyObject* self) {
+    PyObject_GC_UnTrack(self);
+    model_clear(self);
+    dealloc_native<nax::copt::CoptOptimizer, kModelTypeName>(self);
+}
+
 PyType_Slot model_slots[] = {
     {Py_tp_doc, const_cast<char*>(
                     "Model(name=None, dll_path=None, env=None)\n--\n\nPython adapter for the native COPT optimizer.")},
     {Py_tp_new, reinterpret_cast<void*>(model_new)},
-    {Py_tp_dealloc, reinterpret_cast<void*>(dealloc_native<nax::copt::CoptOptimizer, kModelTypeName>)},
-    {Py_tp_traverse, reinterpret_cast<void*>(traverse_native)},
+    {Py_tp_dealloc, reinterpret_cast<void*>(model_dealloc)},
+    {Py_tp_traverse, reinterpret_cast<void*>(model_traverse)},
+    {Py_tp_clear, reinterpret_cast<void*>(model_clear)},
     {Py_tp_methods, nullptr},  // model_methods(), filled in when the class is made
     {0, nullptr},
 };

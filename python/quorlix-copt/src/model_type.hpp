@@ -18,12 +18,18 @@
 #include "nax/copt/optimizer.hpp"
 #include "native_object.hpp"
 #include "py.hpp"
+#include "solve_control.hpp"
 
 namespace quorlix {
 
 inline constexpr char kModelTypeName[] = "quorlix_copt::model::Model";
 
-using ModelObject = NativeObject<nax::copt::CoptOptimizer>;
+// The optimizer and the log callback set on the Model (a strong reference, or
+// none: sys.stdout); the sink stays where it is for the object's life, since
+// it ties the log's lines to the model's solves.
+struct ModelObject : NativeObject<nax::copt::CoptOptimizer> {
+    LogSink log;
+};
 
 // The class, created once per process; nullptr with the error set on failure.
 [[nodiscard]] PyObject* model_type();

@@ -273,6 +273,31 @@ void begin_main_thread_write() {
 
 void end_main_thread_write() { main_thread_writes.fetch_sub(1); }
 
+// With the interpreter lock and no error pending; leaves none pending.
+void write_log_line(const char* message, const void* log_key) noexcept {
+    // Held through the call, whatever the call does to the model's callback.
+    Ref callback(Py_XNewRef(static_cast<const LogSink*>(log_key)->callback));
+    std::string line(message);
+    if (!callback) line += '\n';
+    PyObject* out = callback ? nullptr : PySys_GetObject("stdout");  // borrowed
+    if (callback || (out != nullptr && out != Py_None)) {
+        Ref text(PyUnicode_DecodeUTF8(line.data(), static_cast<Py_ssize_t>(line.size()), "replace"));
+        Ref written(!text       ? nullptr
+                    : callback ? PyObject_CallFunctionObjArgs(callback.get(), text.get(), nullptr)
+                               : PyObject_CallMethod(out, "write", "O", text.get()));
+        if (!written) {
+            // An Exception is the stream's or the callback's own trouble;
+            // anything else (Ctrl-C inside the call) stops the solve and must not be lost.
+            const bool ordinary = PyErr_ExceptionMatches(PyExc_Exception);
+            PyErr_Clear();
+            if (!ordinary) {
+                stop_logged_solve(log_key);
+                PyErr_SetInterruptEx(SIGINT);
+            }
+        }
+    }
+}
+
 }  // namespace
 
 int init_solve_control() noexcept {
@@ -311,23 +336,7 @@ void log_line_to_python(char* message, void* log_key) noexcept {
     if (main_thread) begin_main_thread_write();
     PyObject *type = nullptr, *value = nullptr, *traceback = nullptr;
     PyErr_Fetch(&type, &value, &traceback);
-    std::string line(message);
-    line += '\n';
-    PyObject* out = PySys_GetObject("stdout");  // borrowed
-    if (out != nullptr && out != Py_None) {
-        Ref text(PyUnicode_DecodeUTF8(line.data(), static_cast<Py_ssize_t>(line.size()), "replace"));
-        Ref written(text ? PyObject_CallMethod(out, "write", "O", text.get()) : nullptr);
-        if (!written) {
-            // An Exception is the stream's own trouble; anything else (Ctrl-C
-            // inside the write) stops the solve and must not be lost.
-            const bool ordinary = PyErr_ExceptionMatches(PyExc_Exception);
-            PyErr_Clear();
-            if (!ordinary) {
-                stop_logged_solve(log_key);
-                PyErr_SetInterruptEx(SIGINT);
-            }
-        }
-    }
+    write_log_line(message, log_key);
     PyErr_Restore(type, value, traceback);
     if (main_thread) end_main_thread_write();
     PyGILState_Release(gil);

@@ -2,12 +2,12 @@
 // to COPT_Interrupt, the solver's log written to Python's sys.stdout, and the
 // interpreter's exit kept safe while a daemon thread is inside a solve.
 //
-//   optimizer.route_log(log_line_to_python, key);     // key: the same for the problem's life
+//   optimizer.route_log(log_line_to_python, &sink);   // a LogSink that stays put for the problem's life
 //   SigintForwarder forwarder;
 //   if (forwarder.install() < 0) return nullptr;      // with the interpreter lock
 //   ... COPT_Solve through a runner whose run() does:
 //       forwarder.aim(api, prob);
-//       code = solve_released(api, prob, key);         // without the lock
+//       code = solve_released(api, prob, &sink);       // without the lock
 //       forwarder.disarm();
 //   ... the outcome cached ...
 //   if (forwarder.deliver() < 0) return nullptr;       // SIGINT's disposition back; KeyboardInterrupt, say
@@ -22,6 +22,13 @@
 
 namespace quorlix {
 
+// Where a problem's log lines go: `callback(line)` when it is set (a strong
+// reference, owned by whoever holds the sink), else sys.stdout. Zeroed memory
+// is a sink without a callback.
+struct LogSink {
+    PyObject* callback;
+};
+
 // Called from the module's exec step: registers the exit hook that makes exit
 // safe with solves running in daemon threads, and, in the main interpreter,
 // notes once what each solve needs to decide on forwarding (the main thread,
@@ -34,8 +41,9 @@ namespace quorlix {
 // userdata the problem's log callback was given: it ties its lines to this solve.
 [[nodiscard]] int solve_released(const nax::copt::CoptApi& api, copt_prob* prob, const void* log_key) noexcept;
 
-// COPT's log callback, `log_key` its userdata: each line to sys.stdout with a
-// line end, taking the interpreter lock for it. An Exception from the write is
+// COPT's log callback, `log_key` its userdata, a LogSink: each line to the
+// sink's callback without a line end, or without one to sys.stdout with a line
+// end, taking the interpreter lock for it. An Exception from the call is
 // dropped; a KeyboardInterrupt or another BaseException stops the solve
 // (COPT_Interrupt), leaves the rest of its log unwritten, and is re-armed as a
 // pending SIGINT.

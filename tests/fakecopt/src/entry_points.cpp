@@ -609,6 +609,18 @@ int COPT_SetLogCallback(copt_prob* prob, COPT_LogCallback* logcb, void* userdata
         return call.finish(0);
     });
 }
+
+// Only recorded: the double writes no log.
+int COPT_SetLogFile(copt_prob* prob, const char* logfilename) {
+    return guarded([&] {
+        Call call("COPT_SetLogFile");
+        call.handle("prob", prob);
+        call.field("path").c_string(logfilename);
+        if (const auto code = call.scripted()) return call.finish(*code);
+        if (!call.state().is_live(prob)) return call.finish(kInvalidHandle);
+        return call.finish(0);
+    });
+}
 #endif
 
 #ifdef FAKECOPT_WITH_OPTIONAL

@@ -23,6 +23,7 @@ enum class ErrorKind : std::uint8_t {
     OutOfRange,   // an id at or past the end of the model's variables or constraints
     WrongLength,  // a list without one entry per item it belongs to
     CannotWrite,  // the library could not write a file
+    CannotOpen,   // the library could not open a file: `system_error` and `file` say which and why
 };
 
 struct OpError {
@@ -36,6 +37,9 @@ struct OpError {
     // The argument the error is about, where one is (a string literal); the
     // module notes it as it notes a failed conversion.
     const char* parameter = nullptr;
+    // CannotOpen: the system's error number (errno), 0 when the library left none, and the file.
+    int system_error = 0;
+    std::string file;
 };
 
 template <class T>

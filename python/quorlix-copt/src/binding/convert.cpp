@@ -94,6 +94,8 @@ bool from_python(PyObject* object, PathText& out) {
     return true;
 }
 
+bool from_python(PyObject* object, PathOrNone& out) { return from_python(object, OptionalPathText{out.text}); }
+
 namespace {
 
 // Item kinds of list arguments: the scalar conversion of one item, which items

@@ -51,6 +51,12 @@ struct PathText {
 };
 [[nodiscard]] bool from_python(PyObject* object, PathText& out);
 
+// path or None: as an optional path, for a parameter that must be passed.
+struct PathOrNone {
+    std::optional<std::string> text;
+};
+[[nodiscard]] bool from_python(PyObject* object, PathOrNone& out);
+
 // Lists: any sequence but a str, item by item in iteration order.
 [[nodiscard]] bool from_python(PyObject* object, std::vector<double>& out);
 [[nodiscard]] bool from_python(PyObject* object, std::vector<std::uint64_t>& out);

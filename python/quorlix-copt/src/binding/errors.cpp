@@ -1,6 +1,7 @@
 #include "errors.hpp"
 
 #include <string>
+#include <system_error>
 
 namespace quorlix {
 
@@ -21,6 +22,8 @@ PyObject* exception_of(nax::ErrorKind kind) noexcept {
         case nax::ErrorKind::CannotWrite:
             // errno stays None: COPT reports a code of its own, not the system's.
             return PyExc_OSError;
+        case nax::ErrorKind::CannotOpen:
+            return PyExc_OSError;
     }
     return PyExc_RuntimeError;
 }
@@ -29,8 +32,33 @@ PyObject* to_py_runtime_error(nax::NaxError error) noexcept {
     return guarded([&]() -> PyObject* { return raise_text(exception_of(nax::ErrorKind::Refused), nax::display(error)); });
 }
 
+namespace {
+
+// OSError(errno, strerror, filename), as open() raises it: the errno picks the
+// subclass (FileNotFoundError, PermissionError, ...).
+void raise_system_error(int system_error, const std::string& file) noexcept {
+    guarded([&]() -> PyObject* {
+        const std::string reason = std::generic_category().message(system_error);
+        Ref number(PyLong_FromLong(system_error));
+        Ref text(number ? PyUnicode_DecodeUTF8(reason.data(), static_cast<Py_ssize_t>(reason.size()), "replace")
+                        : nullptr);
+        Ref filename(text ? PyUnicode_DecodeUTF8(file.data(), static_cast<Py_ssize_t>(file.size()), "replace")
+                          : nullptr);
+        Ref error(filename ? PyObject_CallFunctionObjArgs(PyExc_OSError, number.get(), text.get(), filename.get(),
+                                                          nullptr)
+                           : nullptr);
+        if (error) PyErr_SetObject(reinterpret_cast<PyObject*>(Py_TYPE(error.get())), error.get());
+        return nullptr;
+    });
+}
+
+}  // namespace
+
 PyObject* raise_error(const nax::OpError& error) noexcept {
-    raise_text(exception_of(error.kind), error.message);
+    if (error.kind == nax::ErrorKind::CannotOpen && error.system_error != 0)
+        raise_system_error(error.system_error, error.file);
+    else
+        raise_text(exception_of(error.kind), error.message);
     if (error.parameter) add_parameter_note(error.parameter);
     return nullptr;
 }

@@ -13,6 +13,11 @@
 //
 //   PyObject* get_var_value(CoptOptimizer& optimizer, std::uint64_t var_id);
 //
+// or, when it needs what the Python object holds beside the native value, that
+// object, whose type extends NativeObject<Native>:
+//
+//   PyObject* set_log_callback(ModelObject& model, PyObject* fn);
+//
 // Each argument's type names its parameter's kind (convert.hpp); a parameter
 // is optional exactly when its type is std::optional. A call binds its
 // arguments, checks the thread, takes the access, converts the arguments in
@@ -53,9 +58,11 @@ inline constexpr bool kOptional = false;
 template <class T>
 inline constexpr bool kOptional<std::optional<T>> = true;
 
-// The argument types an implementation takes after the native value.
-template <class Native, class... Args>
-std::tuple<std::remove_cvref_t<Args>...> arguments_of(PyObject* (*)(Native&, Args...));
+// The argument types an implementation takes after its receiver, and the receiver's type.
+template <class Receiver, class... Args>
+std::tuple<std::remove_cvref_t<Args>...> arguments_of(PyObject* (*)(Receiver&, Args...));
+template <class Receiver, class... Args>
+Receiver receiver_of(PyObject* (*)(Receiver&, Args...));
 
 // Which arguments are optional, in order, and one `true` more, so that the array is never empty.
 template <class Arguments>
@@ -162,12 +169,24 @@ private:
             return Access::shared(Object::from(self).access, TypeName);
     }
 
+    // What the implementation receives: the native value, or the whole object.
+    template <auto Impl>
+    static auto& receiver(PyObject* self) noexcept {
+        using Receiver = decltype(glue_detail::receiver_of(Impl));
+        if constexpr (std::is_same_v<Receiver, Native>) {
+            return Object::from(self).value();
+        } else {
+            static_assert(std::is_base_of_v<Object, Receiver>, "the receiver is the native value or its object");
+            return *static_cast<Receiver*>(&Object::from(self));
+        }
+    }
+
     template <AccessKind Kind, auto Impl>
     static PyObject* no_args(PyObject* self, PyObject*) noexcept {
         return guarded([&]() -> PyObject* {
             auto access = take<Kind>(self);
             if (!access) return nullptr;
-            return Impl(Object::from(self).value());
+            return Impl(receiver<Impl>(self));
         });
     }
 
@@ -188,7 +207,7 @@ private:
             }(std::make_index_sequence<sizeof...(Params)>{});
             if (!converted) return nullptr;
             return std::apply(
-                [&](auto&... value) { return Impl(Object::from(self).value(), std::move(value)...); }, values);
+                [&](auto&... value) { return Impl(receiver<Impl>(self), std::move(value)...); }, values);
         });
     }
 };

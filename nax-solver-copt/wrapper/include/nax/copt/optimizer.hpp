@@ -150,6 +150,14 @@ public:
     // lacks COPT_SetLogCallback or "LogToConsole" was set through
     // set_optimizer_attr; when either call fails the log stays on the console.
     void route_log(COPT_LogCallback* callback, void* userdata);
+    // COPT_SetLogFile: COPT's own log file from now on, none for an absent path.
+    // The library lacking it or a NUL in the path is Refused, before the call;
+    // a failure that left errno set is CannotOpen with it (the runtime leaves
+    // the system's reason for a file it cannot open), any other failure Refused.
+    [[nodiscard]] OpStatus set_log_file(const std::optional<std::string>& path);
+    // missing_entry_point's error when the library lacks COPT_SetLogCallback, so
+    // that route_log could never send a line anywhere.
+    [[nodiscard]] Status check_log_callback() const;
 
     // Inline: this is the hottest per-call path from Python.
     [[nodiscard]] std::optional<double> get_var_value(std::uint64_t index) const {
