@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "extreme_values.hpp"
 #include "model_changes.hpp"
 #include "solve_control.hpp"
 
@@ -45,9 +46,23 @@ Failure no_solution() {
     return Failure{RetCode::not_available, "no solution is available (HasSol is 0)"};
 }
 
+// A model with values beyond HiGHS's defaults is solved from scratch, as if
+// built afresh: started from the basis of an earlier solve, HiGHS's simplex
+// stops at wrong optima with such values, or fails without a status. With
+// them, HiGHS's MIP search reads LP solutions and cut rows that are not there
+// (a crash) in its RENS heuristic and when it spreads the search over more
+// workers, so both are off for such a model.
+void fit_to_values(copt_prob_s& prob) {
+    const bool extreme = holds_extreme_values(prob.highs.getLp());
+    if (extreme) prob.highs.clearSolver();
+    prob.highs.setOptionValue("mip_heuristic_run_rens", !extreme);
+    prob.highs.setOptionValue("parallel", extreme ? "off" : "choose");
+}
+
 }  // namespace
 
 Outcome<void> solve(copt_prob_s& prob) {
+    fit_to_values(prob);
     if (auto handed = hand_over_mip_start(prob); !handed) return handed;
     // HiGHS stays silent outside solves, so that building a model prints nothing.
     fit_worker_pool(prob);

@@ -191,6 +191,12 @@ Status CoptOptimizer::set_objective_coefficient(std::uint64_t var, double value)
     auto column = column_index(var, num_variables_);
     if (!column) return std::unexpected(std::move(column.error()));
     if (!std::isfinite(value)) return not_finite("objective coefficient", value);
+    // COPT reads a cost at its infinity or beyond as infinite, which no model here means.
+    if (std::fabs(value) >= NAX_COPT_INFINITY) {
+        std::string message = "objective coefficient must be below 1e30 in magnitude, got ";
+        append_double(message, value);
+        return invalid_input(std::move(message));
+    }
     const int col = *column;
     if (auto done = call("COPT_SetColObj", &CoptApi::COPT_SetColObj, 1, &col, &value); !done) return done;
     invalidate_solution();

@@ -1,0 +1,26 @@
+#include "extreme_values.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace copt_highs {
+namespace {
+
+// HiGHS's own defaults of large_matrix_value and of infinite_bound and infinite_cost.
+constexpr double kLargeMatrixValue = 1e15;
+constexpr double kLargeBoundOrCost = 1e20;
+
+bool any_at_least(const std::vector<double>& values, double limit) {
+    return std::ranges::any_of(values, [limit](double v) { return std::isfinite(v) && std::fabs(v) >= limit; });
+}
+
+}  // namespace
+
+bool holds_extreme_values(const HighsLp& lp) noexcept {
+    return any_at_least(lp.a_matrix_.value_, kLargeMatrixValue) || any_at_least(lp.col_cost_, kLargeBoundOrCost) ||
+           any_at_least(lp.col_lower_, kLargeBoundOrCost) || any_at_least(lp.col_upper_, kLargeBoundOrCost) ||
+           any_at_least(lp.row_lower_, kLargeBoundOrCost) || any_at_least(lp.row_upper_, kLargeBoundOrCost);
+}
+
+}  // namespace copt_highs
