@@ -51,6 +51,8 @@ struct copt_prob_s {
     void* log_userdata = nullptr;
     std::string log_pending;
     double last_solve_seconds = 0.0;
+    // The last solve ended optimal, so its basis is worth starting the next one from.
+    bool last_solve_optimal = false;
     // HiGHS calls a model without columns "empty" and solved whatever its rows
     // say; the last solve records whether a row excludes 0 (then: infeasible).
     bool empty_model_infeasible = false;

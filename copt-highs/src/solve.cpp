@@ -46,15 +46,17 @@ Failure no_solution() {
     return Failure{RetCode::not_available, "no solution is available (HasSol is 0)"};
 }
 
-// A model with values beyond HiGHS's defaults is solved from scratch, as if
-// built afresh: started from the basis of an earlier solve, HiGHS's simplex
-// stops at wrong optima with such values, or fails without a status. With
-// them, HiGHS's MIP search reads LP solutions and cut rows that are not there
-// (a crash) in its RENS heuristic and when it spreads the search over more
-// workers, so both are off for such a model.
-void fit_to_values(copt_prob_s& prob) {
+// The next solve starts from the basis of the last one only when that one
+// ended optimal: from the basis of an unbounded or infeasible end, HiGHS's
+// simplex (which then skips presolve) can stop at an optimum that is not there.
+// A model with values beyond HiGHS's defaults always starts afresh, as if built
+// anew: from any earlier basis its simplex can stop at wrong optima or fail
+// without a status. With such values, HiGHS's MIP search also reads LP
+// solutions and cut rows that are not there (a crash) in its RENS heuristic
+// and when it spreads the search over more workers, so both are off for it.
+void choose_start(copt_prob_s& prob) {
     const bool extreme = holds_extreme_values(prob.highs.getLp());
-    if (extreme) prob.highs.clearSolver();
+    if (extreme || !prob.last_solve_optimal) prob.highs.clearSolver();
     prob.highs.setOptionValue("mip_heuristic_run_rens", !extreme);
     prob.highs.setOptionValue("parallel", extreme ? "off" : "choose");
 }
@@ -62,7 +64,7 @@ void fit_to_values(copt_prob_s& prob) {
 }  // namespace
 
 Outcome<void> solve(copt_prob_s& prob) {
-    fit_to_values(prob);
+    choose_start(prob);
     if (auto handed = hand_over_mip_start(prob); !handed) return handed;
     // HiGHS stays silent outside solves, so that building a model prints nothing.
     fit_worker_pool(prob);
@@ -76,6 +78,7 @@ Outcome<void> solve(copt_prob_s& prob) {
     std::fflush(stdout);
     flush_log(prob);
     const HighsModelStatus model_status = prob.highs.getModelStatus();
+    prob.last_solve_optimal = model_status == HighsModelStatus::kOptimal;
     prob.empty_model_infeasible = model_status == HighsModelStatus::kModelEmpty && some_row_excludes_zero(prob);
     if (model_status == HighsModelStatus::kMemoryLimit)
         return refuse(RetCode::out_of_memory, "HiGHS ran out of memory while solving");
