@@ -22,10 +22,12 @@ from typing import Any
 INF = math.inf
 COPT_INF = 1e30
 
-# Statuses: 1 optimal, 2 infeasible, 3 unbounded, 4 infeasible or unbounded.
+# The solver's "Status": 1 optimal, 2 infeasible, 3 unbounded, 4 infeasible or
+# unbounded, 5 numerical trouble, 6 node limit, 7 iteration limit, 8 time limit,
+# 9 stopped without a conclusion, 10 interrupted, 11 memory limit.
 OPTIMAL, INFEASIBLE, UNBOUNDED, INF_OR_UNBD = 1, 2, 3, 4
-# A solve stopped by its limits says nothing about the model: not compared.
-INCONCLUSIVE = {0, 6, 7, 8, 9, 10, 12}
+# A solve stopped by a limit says nothing about the model: not compared.
+INCONCLUSIVE = {6, 7, 8, 9, 10, 11, 12}
 # Statuses of the same model that do not contradict each other.
 COMPATIBLE = {frozenset({INFEASIBLE, INF_OR_UNBD}), frozenset({UNBOUNDED, INF_OR_UNBD})}
 
@@ -280,10 +282,11 @@ class Solved:
 def solve(model: Any) -> Solved:
     start = time.monotonic()
     try:
-        status = model.optimize()
+        model.optimize()
     except RuntimeError as error:
         return Solved(None, None, str(error), time.monotonic() - start)
     seconds = time.monotonic() - start
+    status = model.get_model_attr("Status")
     objective = model.get_objective_value() if status == OPTIMAL else None
     return Solved(status, objective, None, seconds)
 
