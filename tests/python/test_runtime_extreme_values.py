@@ -104,8 +104,8 @@ def test_a_resolve_of_an_unbounded_lp_is_unbounded_again(model):
 def test_a_resolve_with_values_beyond_highs_defaults_solves_what_a_fresh_build_solves(model):
     # x >= -3, -5.793 x <= -4.96e29, min -3x: the second solve of the unchanged model failed without a status.
     x = model.add_variable(lb=-3.0)
-    model.set_objective([x], [-3.0], 8.4e53, 0)
-    model.add_constraint([x], [-5.793], 0.0, "<", -4.96e29)
+    model.set_objective([x], [-3.0], 8.411615997747723e53, 0)
+    model.add_constraint([x], [-5.793], 0.0, "<", -4.9612749694121304e29)
     assert [model.optimize() for _ in range(2)] == [UNBOUNDED] * 2
 
 
