@@ -1,11 +1,13 @@
 """Differential fuzzer: random building and changing sequences on the HiGHS runtime, each solve
-checked against the same model built afresh (fuzz_sequences.py says how).
+checked against the same model built afresh and, where highspy can take it, against highspy
+(fuzz_sequences.py says how).
 
     python bench/differential_fuzz.py --sequences 200000 --processes 10 --seed 1
     python bench/differential_fuzz.py --replay SEED      # the calls of one sequence, run here
     python bench/differential_fuzz.py --shrink SEED      # the fewest calls that still fail
 
-Sequence i uses seed SEED + i, so every fault is replayed by its seed. The sequences run in
+Sequence i uses seed SEED + i, so every fault is replayed by its seed (which also picks the
+HiGHS threads: 1, 2 or 4). The sequences run in
 worker processes; a worker that dies is a crash (its signal is reported), one that does not
 answer within every solve's time limit plus a margin is a hang (it is killed), and a solve
 that returns later than its limit plus the margin is a hang as well. Prints a summary and
@@ -61,8 +63,9 @@ def model_opener(time_limit: float, threads: int) -> Any:
 
 
 def run_calls(calls: list[Any], seed: int, time_limit: float, margin: float) -> fuzz_sequences.Outcome:
-    return fuzz_sequences.run_sequence([tuple(c) for c in calls], model_opener(time_limit, threads_of(seed)),
-                                       time_limit, margin)
+    threads = threads_of(seed)
+    return fuzz_sequences.run_sequence([tuple(c) for c in calls], model_opener(time_limit, threads),
+                                       time_limit, margin, highspy_threads=threads)
 
 
 def worker(time_limit: float, margin: float) -> None:

@@ -4,8 +4,10 @@ A sequence is a list of calls drawn from one seed: adding variables and constrai
 changing bounds, types, matrix and objective coefficients, and solving. It runs on one
 Model through quorlix_copt while a plain mirror records what every accepted call meant.
 At each solve the same final model is built afresh from the mirror (no call it refused,
-no history of changes) and solved too; the two must agree. A refused call is left out of
-the mirror, so a refusal that changed the model shows up as a disagreement.
+no history of changes) and solved too; the two must agree. Where the model holds no value
+beyond HiGHS's defaults, highspy solves it directly as well and must agree with both. A
+refused call is left out of the mirror, so a refusal that changed the model shows up as a
+disagreement.
 
 Values come from ordinary ones and from magnitudes across [1e15, 1e300] (COPT's infinity,
 1e30, and HiGHS's default infinity, 1e20, among them), signs both ways.
@@ -319,6 +321,63 @@ def disagreement(changed: Solved, fresh: Solved, is_mip: bool) -> str | None:
     return None
 
 
+# HiGHS's own defaults: matrix entries from 1e15, bounds and costs from 1e20 are more than it is built for.
+LARGE_MATRIX_VALUE = 1e15
+LARGE_BOUND_OR_COST = 1e20
+
+
+def holds_extreme_values(mirror: Mirror) -> bool:
+    def large(values: Any, limit: float) -> bool:
+        return any(math.isfinite(v) and abs(v) >= limit for v in values)
+
+    return (any(large(row.values(), LARGE_MATRIX_VALUE) for row in mirror.rows)
+            or large(mirror.obj, LARGE_BOUND_OR_COST)
+            or any(large(side, LARGE_BOUND_OR_COST) for side in (mirror.lbs, mirror.ubs, mirror.row_lbs, mirror.row_ubs)))
+
+
+def highspy_solve(mirror: Mirror, time_limit: float, threads: int) -> Solved:
+    """The mirror's model solved by highspy directly, with the runtime's limits of 1e30 for what is infinite."""
+    import highspy
+    import numpy as np
+
+    h = highspy.Highs()
+    h.setOptionValue("output_flag", False)
+    for option in ("infinite_bound", "infinite_cost", "large_matrix_value"):
+        h.setOptionValue(option, COPT_INF)
+    h.setOptionValue("time_limit", time_limit)
+    h.setOptionValue("threads", threads)
+    inf = highspy.kHighsInf
+
+    def side(value: float) -> float:
+        return max(-inf, min(inf, value))
+
+    n = len(mirror.types)
+    for j in range(n):
+        h.addVar(side(mirror.lbs[j]), side(mirror.ubs[j]))
+        h.changeColCost(j, mirror.obj[j])
+        if mirror.types[j] != "C":
+            h.changeColIntegrality(j, highspy.HighsVarType.kInteger)
+    for row, lb, ub in zip(mirror.rows, mirror.row_lbs, mirror.row_ubs):
+        cols = sorted(row)
+        h.addRow(side(lb), side(ub), len(cols), np.array(cols, dtype=np.int32), np.array([row[j] for j in cols]))
+    h.changeObjectiveOffset(mirror.constant)
+    h.changeObjectiveSense(highspy.ObjSense.kMaximize if mirror.sense == 1 else highspy.ObjSense.kMinimize)
+    start = time.monotonic()
+    h.run()
+    seconds = time.monotonic() - start
+    statuses = {
+        highspy.HighsModelStatus.kOptimal: OPTIMAL,
+        highspy.HighsModelStatus.kInfeasible: INFEASIBLE,
+        highspy.HighsModelStatus.kUnbounded: UNBOUNDED,
+        highspy.HighsModelStatus.kUnboundedOrInfeasible: INF_OR_UNBD,
+        highspy.HighsModelStatus.kTimeLimit: 8,
+        highspy.HighsModelStatus.kSolveError: 5,
+    }
+    status = statuses.get(h.getModelStatus(), 9)
+    objective = h.getInfo().objective_function_value if status == OPTIMAL else None
+    return Solved(status, objective, None, seconds)
+
+
 @dataclass
 class Outcome:
     """What one sequence did: counts, and the first fault found (kind and text)."""
@@ -330,8 +389,11 @@ class Outcome:
     slowest: float = 0.0
 
 
-def run_sequence(calls: list[tuple[Any, ...]], open_model: Any, time_limit: float, margin: float) -> Outcome:
-    """Runs the calls on one model, each solve checked against a fresh build of the same model."""
+def run_sequence(calls: list[tuple[Any, ...]], open_model: Any, time_limit: float, margin: float,
+                 highspy_threads: int | None = None) -> Outcome:
+    """Runs the calls on one model, each solve checked against a fresh build of the same model and,
+    with `highspy_threads`, against highspy on that many threads where the model holds no values
+    beyond HiGHS's defaults (with those, highspy meets the faults the runtime steers around)."""
     outcome = Outcome()
     model = open_model()
     mirror = Mirror()
@@ -358,7 +420,14 @@ def run_sequence(calls: list[tuple[Any, ...]], open_model: Any, time_limit: floa
                 outcome.fault = "hang"
                 outcome.detail = f"step {step}: the {side} model's solve took {solved.seconds:.1f} s"
                 return outcome
-        why = disagreement(changed, fresh, any(t != "C" for t in mirror.types))
+        is_mip = any(t != "C" for t in mirror.types)
+        why = disagreement(changed, fresh, is_mip)
+        if why is None and highspy_threads is not None and not holds_extreme_values(mirror):
+            direct = highspy_solve(mirror, time_limit, highspy_threads)
+            outcome.solves += 1
+            reason = disagreement(fresh, direct, is_mip)
+            if reason is not None:
+                why = "against highspy: " + reason.replace("changed", "ours").replace("fresh", "highspy")
         if why is not None:
             outcome.fault, outcome.detail = "disagreement", f"step {step}: {why}"
             return outcome
