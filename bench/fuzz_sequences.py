@@ -403,32 +403,45 @@ def run_sequence(calls: list[tuple[Any, ...]], open_model: Any, time_limit: floa
                 invoke(model, call)
             except (RuntimeError, ValueError, IndexError):
                 outcome.refused += 1
+                # A refused call must have changed nothing: the model is solved at once against
+                # the mirror, which never saw it.
+                if mirror.types and check_solve(model, mirror, open_model, step, time_limit, margin,
+                                                highspy_threads, outcome):
+                    return outcome
                 continue
             mirror.apply(call)
             continue
-        changed = solve(model)
-        try:
-            fresh_one = fresh_model(mirror, open_model)
-        except (RuntimeError, ValueError, IndexError) as error:
-            outcome.fault, outcome.detail = "disagreement", f"step {step}: the fresh build refused: {error}"
-            return outcome
-        fresh = solve(fresh_one)
-        outcome.solves += 2
-        outcome.slowest = max(outcome.slowest, changed.seconds, fresh.seconds)
-        for side, solved in (("changed", changed), ("fresh", fresh)):
-            if solved.seconds > time_limit + margin:
-                outcome.fault = "hang"
-                outcome.detail = f"step {step}: the {side} model's solve took {solved.seconds:.1f} s"
-                return outcome
-        is_mip = any(t != "C" for t in mirror.types)
-        why = disagreement(changed, fresh, is_mip)
-        if why is None and highspy_threads is not None and not holds_extreme_values(mirror):
-            direct = highspy_solve(mirror, time_limit, highspy_threads)
-            outcome.solves += 1
-            reason = disagreement(fresh, direct, is_mip)
-            if reason is not None:
-                why = "against highspy: " + reason.replace("changed", "ours").replace("fresh", "highspy")
-        if why is not None:
-            outcome.fault, outcome.detail = "disagreement", f"step {step}: {why}"
+        if check_solve(model, mirror, open_model, step, time_limit, margin, highspy_threads, outcome):
             return outcome
     return outcome
+
+
+def check_solve(model: Any, mirror: Mirror, open_model: Any, step: int, time_limit: float, margin: float,
+                highspy_threads: int | None, outcome: Outcome) -> bool:
+    """Solves the model and a fresh build of the mirror (and highspy); True when that found a fault."""
+    changed = solve(model)
+    try:
+        fresh_one = fresh_model(mirror, open_model)
+    except (RuntimeError, ValueError, IndexError) as error:
+        outcome.fault, outcome.detail = "disagreement", f"step {step}: the fresh build refused: {error}"
+        return True
+    fresh = solve(fresh_one)
+    outcome.solves += 2
+    outcome.slowest = max(outcome.slowest, changed.seconds, fresh.seconds)
+    for side, solved in (("changed", changed), ("fresh", fresh)):
+        if solved.seconds > time_limit + margin:
+            outcome.fault = "hang"
+            outcome.detail = f"step {step}: the {side} model's solve took {solved.seconds:.1f} s"
+            return True
+    is_mip = any(t != "C" for t in mirror.types)
+    why = disagreement(changed, fresh, is_mip)
+    if why is None and highspy_threads is not None and not holds_extreme_values(mirror):
+        direct = highspy_solve(mirror, time_limit, highspy_threads)
+        outcome.solves += 1
+        reason = disagreement(fresh, direct, is_mip)
+        if reason is not None:
+            why = "against highspy: " + reason.replace("changed", "ours").replace("fresh", "highspy")
+    if why is not None:
+        outcome.fault, outcome.detail = "disagreement", f"step {step}: {why}"
+        return True
+    return False

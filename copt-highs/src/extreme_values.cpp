@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace copt_highs {
@@ -17,10 +18,19 @@ bool any_at_least(const std::vector<double>& values, double limit) {
 
 }  // namespace
 
-bool holds_extreme_values(const HighsLp& lp) noexcept {
+bool beyond_highs_defaults(const HighsLp& lp) noexcept {
     return any_at_least(lp.a_matrix_.value_, kLargeMatrixValue) || any_at_least(lp.col_cost_, kLargeBoundOrCost) ||
            any_at_least(lp.col_lower_, kLargeBoundOrCost) || any_at_least(lp.col_upper_, kLargeBoundOrCost) ||
            any_at_least(lp.row_lower_, kLargeBoundOrCost) || any_at_least(lp.row_upper_, kLargeBoundOrCost);
+}
+
+bool too_far_apart_for_a_warm_start(const HighsLp& lp, const HighsOptions& options) noexcept {
+    constexpr double eps = std::numeric_limits<double>::epsilon();
+    const double bound_limit = options.primal_feasibility_tolerance / eps;
+    return any_at_least(lp.a_matrix_.value_, 1.0 / options.dual_feasibility_tolerance) ||
+           any_at_least(lp.col_cost_, options.dual_feasibility_tolerance / eps) ||
+           any_at_least(lp.col_lower_, bound_limit) || any_at_least(lp.col_upper_, bound_limit) ||
+           any_at_least(lp.row_lower_, bound_limit) || any_at_least(lp.row_upper_, bound_limit);
 }
 
 }  // namespace copt_highs

@@ -49,14 +49,17 @@ Failure no_solution() {
 // The next solve starts from the basis of the last one only when that one
 // ended optimal: from the basis of an unbounded or infeasible end, HiGHS's
 // simplex (which then skips presolve) can stop at an optimum that is not there.
-// A model with values beyond HiGHS's defaults always starts afresh, as if built
-// anew: from any earlier basis its simplex can stop at wrong optima or fail
-// without a status. With such values, HiGHS's MIP search also reads LP
-// solutions and cut rows that are not there (a crash) in its RENS heuristic
-// and when it spreads the search over more workers, so both are off for it.
+// So it can from any basis when the model's values are too far apart, or
+// beyond HiGHS's defaults (where it also fails without a status): such a model
+// always starts afresh, as if built anew (extreme_values.hpp). With values
+// beyond HiGHS's defaults, its MIP search also reads LP solutions and cut rows
+// that are not there (a crash) in its RENS heuristic and when it spreads the
+// search over more workers, so both are off for such a model.
 void choose_start(copt_prob_s& prob) {
-    const bool extreme = holds_extreme_values(prob.highs.getLp());
-    if (extreme || !prob.last_solve_optimal) prob.highs.clearSolver();
+    const HighsLp& lp = prob.highs.getLp();
+    const bool extreme = beyond_highs_defaults(lp);
+    if (extreme || !prob.last_solve_optimal || too_far_apart_for_a_warm_start(lp, prob.highs.getOptions()))
+        prob.highs.clearSolver();
     prob.highs.setOptionValue("mip_heuristic_run_rens", !extreme);
     prob.highs.setOptionValue("parallel", extreme ? "off" : "choose");
 }

@@ -101,6 +101,28 @@ def test_a_resolve_of_an_unbounded_lp_is_unbounded_again(model):
     assert [model.optimize() for _ in range(3)] == [UNBOUNDED] * 3
 
 
+def test_a_row_added_after_an_optimal_solve_is_not_hidden_by_its_large_coefficient(model):
+    # max 2x with -1e8 x <= 1 added after a solve: from the last basis HiGHS's simplex found "optimal",
+    # the dual infeasibility 2e-8 being within its tolerance.
+    x = model.add_variable(lb=-math.inf)
+    assert model.optimize() == OPTIMAL
+    model.add_constraint([x], [-1e8], 0.0, "<", 1.0)
+    model.set_objective([x], [2.0], 0.0, 1)
+    assert model.optimize() == UNBOUNDED
+
+
+def test_a_bound_change_with_a_large_cost_is_concluded(model):
+    # min -2.36e17 x with x <= -9 and 0.219 x <= -1; the bounds then moved to [0.961, 6.961]: from the
+    # last basis HiGHS's simplex ended in numerical trouble.
+    x = model.add_variable(lb=-math.inf, ub=-9.0)
+    model.add_constraint([x, x], [4.0, -3.781], 0.0, "<", -1.0)
+    model.set_objective([x], [-2.362829607308126e17], 0.0, 0)
+    assert model.optimize() == OPTIMAL
+    model.set_var_bounds(x, 0.961, 6.961)
+    assert model.optimize() == INFEASIBLE
+    assert model.get_model_attr("Status") == INFEASIBLE
+
+
 def test_a_resolve_with_values_beyond_highs_defaults_solves_what_a_fresh_build_solves(model):
     # x >= -3, -5.793 x <= -4.96e29, min -3x: the second solve of the unchanged model failed without a status.
     x = model.add_variable(lb=-3.0)
