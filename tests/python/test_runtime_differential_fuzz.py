@@ -13,9 +13,9 @@ import differential_fuzz  # noqa: E402
 
 
 def test_a_seeded_slice_has_no_crash_hang_or_disagreement():
-    summary = differential_fuzz.fuzz(first_seed=1, count=8000, processes=4, time_limit=1.0, margin=5.0)
-    assert summary.sequences == 8000
-    assert summary.solves > 40000
+    summary = differential_fuzz.fuzz(first_seed=1, count=5000, processes=4, time_limit=1.0, margin=5.0)
+    assert summary.sequences == 5000
+    assert summary.solves > 50000
     assert summary.crashes == []
     assert summary.hangs == []
     assert summary.disagreements == []
