@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <limits>
 #include <vector>
 
@@ -31,6 +32,16 @@ bool too_far_apart_for_a_warm_start(const HighsLp& lp, const HighsOptions& optio
            any_at_least(lp.col_cost_, options.dual_feasibility_tolerance / eps) ||
            any_at_least(lp.col_lower_, bound_limit) || any_at_least(lp.col_upper_, bound_limit) ||
            any_at_least(lp.row_lower_, bound_limit) || any_at_least(lp.row_upper_, bound_limit);
+}
+
+bool integer_column_with_a_far_bound(const HighsLp& lp) noexcept {
+    constexpr double kFarBound = 1e6;
+    for (std::size_t j = 0; j < lp.integrality_.size(); ++j) {
+        if (lp.integrality_[j] != HighsVarType::kInteger) continue;
+        for (const double bound : {lp.col_lower_[j], lp.col_upper_[j]})
+            if (std::isfinite(bound) && std::fabs(bound) >= kFarBound) return true;
+    }
+    return false;
 }
 
 }  // namespace copt_highs

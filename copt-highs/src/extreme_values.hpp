@@ -24,4 +24,11 @@ namespace copt_highs {
 // numerical trouble where a fresh solve concludes.
 [[nodiscard]] bool too_far_apart_for_a_warm_start(const HighsLp& lp, const HighsOptions& options) noexcept;
 
+// True when an integer column has a finite bound of 1e6 or more in magnitude.
+// When presolve merges two duplicate columns, its postsolve steps through the
+// integer one's values one at a time from such a bound, with no time limit:
+// that takes longer than any solve may (from 2^53 on, where a step of 1 no
+// longer moves, it never ends).
+[[nodiscard]] bool integer_column_with_a_far_bound(const HighsLp& lp) noexcept;
+
 }  // namespace copt_highs

@@ -54,7 +54,9 @@ Failure no_solution() {
 // always starts afresh, as if built anew (extreme_values.hpp). With values
 // beyond HiGHS's defaults, its MIP search also reads LP solutions and cut rows
 // that are not there (a crash) in its RENS heuristic and when it spreads the
-// search over more workers, so both are off for such a model.
+// search over more workers, so both are off for such a model. Presolve does
+// not merge duplicate columns when an integer column has a far bound (their
+// postsolve would run past any time limit).
 void choose_start(copt_prob_s& prob) {
     const HighsLp& lp = prob.highs.getLp();
     const bool extreme = beyond_highs_defaults(lp);
@@ -62,6 +64,8 @@ void choose_start(copt_prob_s& prob) {
         prob.highs.clearSolver();
     prob.highs.setOptionValue("mip_heuristic_run_rens", !extreme);
     prob.highs.setOptionValue("parallel", extreme ? "off" : "choose");
+    const HighsInt no_merged_columns = HighsInt{1} << kPresolveRuleParallelRowsAndCols;
+    prob.highs.setOptionValue("presolve_rule_off", integer_column_with_a_far_bound(lp) ? no_merged_columns : 0);
 }
 
 }  // namespace

@@ -64,6 +64,33 @@ def test_a_mip_with_values_beyond_highs_defaults_does_not_crash(threads):
     assert int(done.stdout.split()[-1]) in (OPTIMAL, NUMERICAL, 9)
 
 
+# Integers x <= 0.5 and y >= -9.999e29, a binary z, 0 <= 1e29 x - y - 6z <= 1: presolve merged x and y
+# (duplicate columns), and its postsolve stepped through y's values one at a time from -9.999e29,
+# where a step of 1 does not move, ignoring the time limit.
+MERGED_COLUMNS = textwrap.dedent("""
+    import quorlix_highs
+    from quorlix_copt import Model
+    m = Model(dll_path=quorlix_highs.home())
+    m.set_optimizer_attr("Silent", True)
+    m.set_optimizer_attr("TimeLimit", 1.0)
+    x = m.add_variable(vtype="I", lb=-1e30, ub=0.5)
+    y = m.add_variable(vtype="I", lb=-9.999e29)
+    z = m.add_variable(vtype="B")
+    m.add_constraint([x, y, z], [1e29, -1.0, -6.0], 0.0, "<", 1.0)
+    m.set_constraint_bounds(0, 0.0, 1.0)
+    print(m.optimize(), m.get_var_value(x), m.get_var_value(y), m.get_var_value(z))
+""")
+
+
+def test_merged_integer_columns_with_a_far_bound_end_within_the_time_limit():
+    try:
+        done = subprocess.run([sys.executable, "-c", MERGED_COLUMNS], capture_output=True, text=True, timeout=30)
+    except subprocess.TimeoutExpired:
+        pytest.fail("the solve ran far past its time limit of 1 s")
+    assert done.returncode == 0, done.stderr
+    assert done.stdout.split() == ["1", "0.0", "0.0", "0.0"]
+
+
 def endless_search(prob: Problem, extreme: bool) -> None:
     """x - sqrt(2) y = 0.5 in free integers: no solution, and HiGHS's search never proves it.
     The extreme form bounds both by 1e25 instead, values HiGHS would take as infinite itself."""
