@@ -191,7 +191,7 @@ Status CoptOptimizer::set_objective_coefficient(std::uint64_t var, double value)
     auto column = column_index(var, num_variables_);
     if (!column) return std::unexpected(std::move(column.error()));
     if (!std::isfinite(value)) return not_finite("objective coefficient", value);
-    // COPT reads a cost at its infinity or beyond as infinite, which no model here means.
+    // At COPT's infinity (1e30) or beyond a cost is no finite cost: refused, as matrix coefficients are.
     if (std::fabs(value) >= NAX_COPT_INFINITY) {
         std::string message = "objective coefficient must be below 1e30 in magnitude, got ";
         append_double(message, value);
