@@ -4,8 +4,8 @@ A sequence is a list of calls drawn from one seed: adding variables and constrai
 changing bounds, types, matrix and objective coefficients, and solving. It runs on one
 Model through quorlix_copt while a plain mirror records what every accepted call meant.
 At each solve the same final model is built afresh from the mirror (no call it refused,
-no history of changes) and solved too; the two must agree. Where the model holds no value
-beyond HiGHS's defaults, highspy solves it directly as well and must agree with both. A
+no history of changes) and solved too; the two must agree. Where the runtime does not steer
+HiGHS around its faults for the model, highspy solves it directly as well and must agree. A
 refused call is left out of the mirror, so a refusal that changed the model shows up as a
 disagreement.
 
@@ -17,6 +17,7 @@ from __future__ import annotations
 
 import math
 import random
+import sys
 import time
 from dataclasses import dataclass, field
 from typing import Any
@@ -321,18 +322,23 @@ def disagreement(changed: Solved, fresh: Solved, is_mip: bool) -> str | None:
     return None
 
 
-# HiGHS's own defaults: matrix entries from 1e15, bounds and costs from 1e20 are more than it is built for.
-LARGE_MATRIX_VALUE = 1e15
-LARGE_BOUND_OR_COST = 1e20
+# Where the runtime steers HiGHS around its faults (extreme_values.hpp), highspy as it is meets
+# them (it crashes and never returns as the runtime once did): such models are not given to it.
+# The limits are the runtime's at its default tolerances of 1e-7.
+LARGE_MATRIX_VALUE = 1e7
+LARGE_BOUND_OR_COST = 1e-7 / sys.float_info.epsilon
+FAR_INTEGER_BOUND = 1e6
 
 
-def holds_extreme_values(mirror: Mirror) -> bool:
+def runtime_steers_around(mirror: Mirror) -> bool:
     def large(values: Any, limit: float) -> bool:
         return any(math.isfinite(v) and abs(v) >= limit for v in values)
 
+    integer = [j for j, t in enumerate(mirror.types) if t != "C"]
     return (any(large(row.values(), LARGE_MATRIX_VALUE) for row in mirror.rows)
             or large(mirror.obj, LARGE_BOUND_OR_COST)
-            or any(large(side, LARGE_BOUND_OR_COST) for side in (mirror.lbs, mirror.ubs, mirror.row_lbs, mirror.row_ubs)))
+            or any(large(side, LARGE_BOUND_OR_COST) for side in (mirror.lbs, mirror.ubs, mirror.row_lbs, mirror.row_ubs))
+            or large([mirror.lbs[j] for j in integer] + [mirror.ubs[j] for j in integer], FAR_INTEGER_BOUND))
 
 
 def highspy_solve(mirror: Mirror, time_limit: float, threads: int) -> Solved:
@@ -392,8 +398,8 @@ class Outcome:
 def run_sequence(calls: list[tuple[Any, ...]], open_model: Any, time_limit: float, margin: float,
                  highspy_threads: int | None = None) -> Outcome:
     """Runs the calls on one model, each solve checked against a fresh build of the same model and,
-    with `highspy_threads`, against highspy on that many threads where the model holds no values
-    beyond HiGHS's defaults (with those, highspy meets the faults the runtime steers around)."""
+    with `highspy_threads`, against highspy on that many threads where the runtime does not steer
+    HiGHS around its faults for the model (highspy would meet them)."""
     outcome = Outcome()
     model = open_model()
     mirror = Mirror()
@@ -435,7 +441,7 @@ def check_solve(model: Any, mirror: Mirror, open_model: Any, step: int, time_lim
             return True
     is_mip = any(t != "C" for t in mirror.types)
     why = disagreement(changed, fresh, is_mip)
-    if why is None and highspy_threads is not None and not holds_extreme_values(mirror):
+    if why is None and highspy_threads is not None and not runtime_steers_around(mirror):
         direct = highspy_solve(mirror, time_limit, highspy_threads)
         outcome.solves += 1
         reason = disagreement(fresh, direct, is_mip)

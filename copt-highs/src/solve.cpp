@@ -51,17 +51,16 @@ Failure no_solution() {
 // simplex (which then skips presolve) can stop at an optimum that is not there.
 // So it can from any basis when the model's values are too far apart, or
 // beyond HiGHS's defaults (where it also fails without a status): such a model
-// always starts afresh, as if built anew (extreme_values.hpp). With values
-// beyond HiGHS's defaults, its MIP search also reads LP solutions and cut rows
-// that are not there (a crash) in its RENS heuristic and when it spreads the
-// search over more workers, so both are off for such a model. Presolve does
-// not merge duplicate columns when an integer column has a far bound (their
-// postsolve would run past any time limit).
+// always starts afresh, as if built anew (extreme_values.hpp). With such
+// values, HiGHS's MIP search also reads LP solutions and cut rows that are not
+// there (a crash) in its RENS heuristic and when it spreads the search over
+// more workers, so both are off for such a model. Presolve does not merge
+// duplicate columns when an integer column has a far bound (their postsolve
+// would run past any time limit).
 void choose_start(copt_prob_s& prob) {
     const HighsLp& lp = prob.highs.getLp();
-    const bool extreme = beyond_highs_defaults(lp);
-    if (extreme || !prob.last_solve_optimal || too_far_apart_for_a_warm_start(lp, prob.highs.getOptions()))
-        prob.highs.clearSolver();
+    const bool extreme = beyond_highs_defaults(lp) || too_far_apart_for_a_warm_start(lp, prob.highs.getOptions());
+    if (extreme || !prob.last_solve_optimal) prob.highs.clearSolver();
     prob.highs.setOptionValue("mip_heuristic_run_rens", !extreme);
     prob.highs.setOptionValue("parallel", extreme ? "off" : "choose");
     const HighsInt no_merged_columns = HighsInt{1} << kPresolveRuleParallelRowsAndCols;

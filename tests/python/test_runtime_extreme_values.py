@@ -55,9 +55,29 @@ CRASHING_MIP = textwrap.dedent("""
 """)
 
 
+# Integers x >= 6 and z in [-4, 0], a continuous y in [-2, 3.5], -5 <= 3x + 999999999999995 z <= 0,
+# max -3.75x - 2y: values within HiGHS's defaults but far apart; RENS died on it as well.
+CRASHING_FAR_APART_MIP = textwrap.dedent("""
+    import sys
+    import quorlix_highs
+    from quorlix_copt import Model
+    m = Model(dll_path=quorlix_highs.home())
+    m.set_optimizer_attr("Silent", True)
+    m.set_optimizer_attr("Threads", int(sys.argv[1]))
+    m.set_optimizer_attr("TimeLimit", 20.0)
+    x, y, z = m.add_variables(3, vtypes=["I", "C", "I"], lbs=[6.0, -2.0, -4.0], ubs=[1e30, 3.5, 0.0])
+    m.add_constraint([x, z], [3.0, 999999999999995.0], 0.0, "<", 0.0)
+    m.set_constraint_bounds(0, -5.0, 0.0)
+    m.set_objective([x, y], [-3.75, -2.0], 0.0, 1)
+    m.optimize()
+    print(m.get_model_attr("Status"))
+""")
+
+
+@pytest.mark.parametrize("program", [CRASHING_MIP, CRASHING_FAR_APART_MIP], ids=["beyond-defaults", "far-apart"])
 @pytest.mark.parametrize("threads", [1, 4])
-def test_a_mip_with_values_beyond_highs_defaults_does_not_crash(threads):
-    done = subprocess.run([sys.executable, "-c", CRASHING_MIP, str(threads)], capture_output=True, text=True,
+def test_a_mip_with_values_beyond_highs_defaults_does_not_crash(program, threads):
+    done = subprocess.run([sys.executable, "-c", program, str(threads)], capture_output=True, text=True,
                           timeout=120)
     assert done.returncode == 0, done.stderr
     # HiGHS ends without a trustworthy answer for it; what matters is that it ends with a status.
