@@ -33,6 +33,16 @@ Outcome<void> check_new_count(const char* kind, int existing, int count) {
     return {};
 }
 
+// HiGHS takes a cost at or beyond its infinite_cost (COPT's infinity) as
+// infinite and fixes the column at a bound while it solves; COPT has no
+// infinite costs, so such a cost is refused like a matrix coefficient.
+Outcome<void> check_cost(int col, double cost) {
+    if (std::isfinite(cost) && std::fabs(cost) < NAX_COPT_INFINITY) return {};
+    std::string message = numbered("column", col) + " has objective coefficient " + number(cost);
+    if (std::isfinite(cost)) message += "; objective coefficients must be below 1e30 in magnitude";
+    return refuse(RetCode::invalid_argument, std::move(message));
+}
+
 Outcome<void> check_names(const char* kind, int first, int count, const char* const* names) {
     if (names == nullptr) return {};
     for (int i = 0; i < count; ++i)
@@ -94,9 +104,7 @@ Outcome<void> add_columns(copt_prob_s& prob, int count, const double* objective,
     for (int i = 0; i < count; ++i) {
         const auto at = static_cast<std::size_t>(i);
         if (objective != nullptr) {
-            if (!std::isfinite(objective[i]))
-                return refuse(RetCode::invalid_argument,
-                              numbered("column", first + i) + " has objective coefficient " + number(objective[i]));
+            if (auto ok = check_cost(first + i, objective[i]); !ok) return ok;
             costs[at] = objective[i];
         }
         const double lo = lower != nullptr ? lower[i] : 0.0;
@@ -212,9 +220,7 @@ Outcome<void> set_column_objective(copt_prob_s& prob, int count, const int* cols
             return refuse(RetCode::invalid_argument, "objective entry " + std::to_string(k) + " refers to column " +
                                                          std::to_string(j) + ", but the problem has " +
                                                          std::to_string(prob.num_cols) + " columns");
-        if (!std::isfinite(values[k]))
-            return refuse(RetCode::invalid_argument,
-                          numbered("column", j) + " has objective coefficient " + number(values[k]));
+        if (auto ok = check_cost(j, values[k]); !ok) return ok;
         if (j != k) is_prefix = false;
         if (k > 0 && j <= cols[k - 1]) increasing = false;
     }

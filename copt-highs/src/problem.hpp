@@ -55,6 +55,8 @@ struct copt_prob_s {
     // COPT_SetLogFile's file, written as HiGHS logs; null: none.
     std::FILE* log_file = nullptr;
     double last_solve_seconds = 0.0;
+    // The last solve ended optimal, so its basis is worth starting the next one from.
+    bool last_solve_optimal = false;
     // HiGHS calls a model without columns "empty" and solved whatever its rows
     // say; the last solve records whether a row excludes 0 (then: infeasible).
     bool empty_model_infeasible = false;

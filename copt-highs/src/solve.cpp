@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "extreme_values.hpp"
 #include "model_changes.hpp"
 #include "solve_control.hpp"
 
@@ -45,9 +46,31 @@ Failure no_solution() {
     return Failure{RetCode::not_available, "no solution is available (HasSol is 0)"};
 }
 
+// The next solve starts from the basis of the last one only when that one
+// ended optimal: from the basis of an unbounded or infeasible end, HiGHS's
+// simplex (which then skips presolve) can stop at an optimum that is not there.
+// So it can from any basis when the model's values are too far apart, or
+// beyond HiGHS's defaults (where it also fails without a status): such a model
+// always starts afresh, as if built anew (extreme_values.hpp). With such
+// values, HiGHS's MIP search also reads LP solutions and cut rows that are not
+// there (a crash) in its RENS heuristic and when it spreads the search over
+// more workers, so both are off for such a model. Presolve does not merge
+// duplicate columns when an integer column has a far bound (their postsolve
+// would run past any time limit).
+void choose_start(copt_prob_s& prob) {
+    const HighsLp& lp = prob.highs.getLp();
+    const bool extreme = beyond_highs_defaults(lp) || too_far_apart_for_a_warm_start(lp, prob.highs.getOptions());
+    if (extreme || !prob.last_solve_optimal) prob.highs.clearSolver();
+    prob.highs.setOptionValue("mip_heuristic_run_rens", !extreme);
+    prob.highs.setOptionValue("parallel", extreme ? "off" : "choose");
+    const HighsInt no_merged_columns = HighsInt{1} << kPresolveRuleParallelRowsAndCols;
+    prob.highs.setOptionValue("presolve_rule_off", integer_column_with_a_far_bound(lp) ? no_merged_columns : 0);
+}
+
 }  // namespace
 
 Outcome<void> solve(copt_prob_s& prob) {
+    choose_start(prob);
     if (auto handed = hand_over_mip_start(prob); !handed) return handed;
     // HiGHS stays silent outside solves, so that building a model prints nothing.
     fit_worker_pool(prob);
@@ -61,6 +84,7 @@ Outcome<void> solve(copt_prob_s& prob) {
     std::fflush(stdout);
     flush_log(prob);
     const HighsModelStatus model_status = prob.highs.getModelStatus();
+    prob.last_solve_optimal = model_status == HighsModelStatus::kOptimal;
     prob.empty_model_infeasible = model_status == HighsModelStatus::kModelEmpty && some_row_excludes_zero(prob);
     if (model_status == HighsModelStatus::kMemoryLimit)
         return refuse(RetCode::out_of_memory, "HiGHS ran out of memory while solving");

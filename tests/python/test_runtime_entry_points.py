@@ -168,6 +168,11 @@ BAD_COLUMNS = [
                  id="infinite-binary-lower"),
     pytest.param(dict(n=1, objective=[math.inf]), INVALID_ARGUMENT, "column 0 has objective coefficient inf",
                  id="infinite-objective"),
+    pytest.param(dict(n=2, objective=[1.0, 1e30]), INVALID_ARGUMENT,
+                 "column 1 has objective coefficient 1000000000000000000000000000000; objective coefficients "
+                 "must be below 1e30 in magnitude", id="objective-at-infinity"),
+    pytest.param(dict(n=1, objective=[-5e300]), INVALID_ARGUMENT,
+                 "must be below 1e30 in magnitude", id="objective-beyond-infinity"),
     pytest.param(dict(n=2, col_names=names(["a", None])), NULL_ARGUMENT, "the name of column 1 is null",
                  id="null-name"),
     pytest.param(dict(n=1, begins=[0], counts=[1], rows=[0], values=[1.0]), INVALID_ARGUMENT,
@@ -325,6 +330,11 @@ BAD_OBJECTIVES = [
                  "objective entry 1 refers to column 2, but the problem has 2 columns", id="index-out-of-range"),
     pytest.param(lambda lib, h: lib.COPT_SetColObj(h, 1, ints([1]), doubles([math.nan])), INVALID_ARGUMENT,
                  "column 1 has objective coefficient NaN", id="nan-coefficient"),
+    pytest.param(lambda lib, h: lib.COPT_SetColObj(h, 2, ints([0, 1]), doubles([3.0, -1e30])), INVALID_ARGUMENT,
+                 "column 1 has objective coefficient -1000000000000000000000000000000; objective coefficients "
+                 "must be below 1e30 in magnitude", id="coefficient-at-infinity"),
+    pytest.param(lambda lib, h: lib.COPT_SetColObj(h, 1, ints([0]), doubles([5e300])), INVALID_ARGUMENT,
+                 "must be below 1e30 in magnitude", id="coefficient-beyond-infinity"),
     pytest.param(lambda lib, h: lib.COPT_SetObjConst(h, -math.inf), INVALID_ARGUMENT,
                  "objective constant must be finite, got -inf", id="infinite-constant"),
     pytest.param(lambda lib, h: lib.COPT_SetObjSense(h, 2), INVALID_ARGUMENT,

@@ -235,6 +235,12 @@ OpStatus CoptOptimizer::set_objective_coefficient(std::uint64_t var, double valu
     auto column = column_index(var, num_variables_);
     if (!column) return std::unexpected(std::move(column.error()));
     if (!std::isfinite(value)) return not_finite("objective coefficient", value);
+    // At COPT's infinity (1e30) or beyond a cost is no finite cost: refused, as matrix coefficients are.
+    if (std::fabs(value) >= NAX_COPT_INFINITY) {
+        std::string message = "objective coefficient must be below 1e30 in magnitude, got ";
+        append_double(message, value);
+        return invalid_input(std::move(message));
+    }
     const int col = *column;
     if (auto done = call("COPT_SetColObj", &CoptApi::COPT_SetColObj, 1, &col, &value); !done) return done;
     invalidate_solution();

@@ -569,11 +569,12 @@ class Model:
 
         Args:
             var_id: the variable's id.
-            value: the new coefficient, finite.
+            value: the new coefficient, finite and below 1e30 in magnitude.
 
         Raises:
             IndexError: var_id is not below the number of variables.
-            RuntimeError: a coefficient that is not finite, or the solver refused it.
+            RuntimeError: a coefficient that is not finite or is 1e30 or more in
+                magnitude, or the solver refused it.
         """
     def set_mip_start(self, var_ids: _SequenceOf[SupportsIndex], values: _SequenceOf[_Float]) -> None:
         """Hand the solver a (partial) starting solution for the next MIP solve.

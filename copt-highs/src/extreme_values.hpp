@@ -1,0 +1,34 @@
+// Models that hold values beyond what HiGHS is built for, and the solves that
+// must not start from an earlier basis (solve.cpp).
+//
+// HiGHS takes matrix entries of 1e15 and more, and bounds and costs of 1e20 and
+// more, as infinite by default; the runtime raises those limits to COPT's
+// infinity (1e30) so that every value below it stays finite, and parts of
+// HiGHS are not ready for such values.
+#pragma once
+
+#include "Highs.h"
+
+namespace copt_highs {
+
+// True when a finite matrix entry is 1e15 or more in magnitude, or a finite
+// bound or cost 1e20 or more: HiGHS's own defaults take those as infinite.
+[[nodiscard]] bool beyond_highs_defaults(const HighsLp& lp) noexcept;
+
+// True when the model's values are too far apart for HiGHS's simplex to start
+// from an earlier basis (which skips presolve): a matrix entry of at least
+// 1 / dual tolerance in magnitude (a unit cost's dual infeasibility then fits
+// within the tolerance), or a cost or bound so large that its own rounding
+// error exceeds the dual or primal tolerance. Started from a basis, the
+// simplex then stops at optima that presolve shows are not there, or ends in
+// numerical trouble where a fresh solve concludes.
+[[nodiscard]] bool too_far_apart_for_a_warm_start(const HighsLp& lp, const HighsOptions& options) noexcept;
+
+// True when an integer column has a finite bound of 1e6 or more in magnitude.
+// When presolve merges two duplicate columns, its postsolve steps through the
+// integer one's values one at a time from such a bound, with no time limit:
+// that takes longer than any solve may (from 2^53 on, where a step of 1 no
+// longer moves, it never ends).
+[[nodiscard]] bool integer_column_with_a_far_bound(const HighsLp& lp) noexcept;
+
+}  // namespace copt_highs

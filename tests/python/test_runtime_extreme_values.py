@@ -1,0 +1,207 @@
+"""Models with values HiGHS is not built for (matrix entries from 1e15, bounds and costs from 1e20,
+below COPT's infinity of 1e30) and the solves that end wrong from an earlier basis, on the HiGHS
+runtime: no crash, every solve stops at its limit and on an interrupt, a re-solve gives what a fresh
+build gives, and a solve leaves the model as it was."""
+
+from __future__ import annotations
+
+import math
+import subprocess
+import sys
+import textwrap
+import threading
+import time
+
+import pytest
+
+import quorlix_highs
+from quorlix_copt import Model
+from runtime_support import Problem
+
+OPTIMAL, INFEASIBLE, UNBOUNDED, NUMERICAL, TIME_LIMIT, INTERRUPTED = 1, 2, 3, 5, 8, 10
+
+
+@pytest.fixture
+def model() -> Model:
+    m = Model(dll_path=quorlix_highs.home())
+    m.set_optimizer_attr("Silent", True)
+    return m
+
+
+@pytest.fixture
+def prob(lib):
+    problem = Problem(lib)
+    assert lib.COPT_SetIntParam(problem.handle, b"Logging", 0) == 0
+    yield problem
+    problem.close()
+
+
+# Integers x in [1, 3], y >= 0, z = 1 and a free w, with an equality whose right-hand side is 3e25:
+# HiGHS's MIP search read an LP solution that was not there (RENS, one thread) or cut rows that were
+# not there (spreading the search over more workers) and died.
+CRASHING_MIP = textwrap.dedent("""
+    import sys
+    import quorlix_highs
+    from quorlix_copt import Model
+    m = Model(dll_path=quorlix_highs.home())
+    m.set_optimizer_attr("Silent", True)
+    m.set_optimizer_attr("Threads", int(sys.argv[1]))
+    m.set_optimizer_attr("TimeLimit", 20.0)
+    x = m.add_variables(4, vtypes=["I", "I", "I", "C"], lbs=[1.0, 0.0, 1.0, -1e30], ubs=[3.0, 1e30, 1.0, 1e30])
+    m.add_constraint([x[3], x[0], x[1]], [-1.0, -1.0, -3.0], 0.0, "<", 2.0)
+    m.add_constraint([x[1], x[0], x[2]], [-1.0, -6.924, 2.0], 0.0, "=", -3e25)
+    m.optimize()
+    print(m.get_model_attr("Status"))
+""")
+
+
+# Integers x >= 6 and z in [-4, 0], a continuous y in [-2, 3.5], -5 <= 3x + 999999999999995 z <= 0,
+# max -3.75x - 2y: values within HiGHS's defaults but far apart; RENS died on it as well.
+CRASHING_FAR_APART_MIP = textwrap.dedent("""
+    import sys
+    import quorlix_highs
+    from quorlix_copt import Model
+    m = Model(dll_path=quorlix_highs.home())
+    m.set_optimizer_attr("Silent", True)
+    m.set_optimizer_attr("Threads", int(sys.argv[1]))
+    m.set_optimizer_attr("TimeLimit", 20.0)
+    x, y, z = m.add_variables(3, vtypes=["I", "C", "I"], lbs=[6.0, -2.0, -4.0], ubs=[1e30, 3.5, 0.0])
+    m.add_constraint([x, z], [3.0, 999999999999995.0], 0.0, "<", 0.0)
+    m.set_constraint_bounds(0, -5.0, 0.0)
+    m.set_objective([x, y], [-3.75, -2.0], 0.0, 1)
+    m.optimize()
+    print(m.get_model_attr("Status"))
+""")
+
+
+@pytest.mark.parametrize("program", [CRASHING_MIP, CRASHING_FAR_APART_MIP], ids=["beyond-defaults", "far-apart"])
+@pytest.mark.parametrize("threads", [1, 4])
+def test_a_mip_with_values_beyond_highs_defaults_does_not_crash(program, threads):
+    done = subprocess.run([sys.executable, "-c", program, str(threads)], capture_output=True, text=True,
+                          timeout=120)
+    assert done.returncode == 0, done.stderr
+    # HiGHS ends without a trustworthy answer for it; what matters is that it ends with a status.
+    assert int(done.stdout.split()[-1]) in (OPTIMAL, NUMERICAL, 9)
+
+
+# Integers x <= 0.5 and y >= -9.999e29, a binary z, 0 <= 1e29 x - y - 6z <= 1: presolve merged x and y
+# (duplicate columns), and its postsolve stepped through y's values one at a time from -9.999e29,
+# where a step of 1 does not move, ignoring the time limit.
+MERGED_COLUMNS = textwrap.dedent("""
+    import quorlix_highs
+    from quorlix_copt import Model
+    m = Model(dll_path=quorlix_highs.home())
+    m.set_optimizer_attr("Silent", True)
+    m.set_optimizer_attr("TimeLimit", 1.0)
+    x = m.add_variable(vtype="I", lb=-1e30, ub=0.5)
+    y = m.add_variable(vtype="I", lb=-9.999e29)
+    z = m.add_variable(vtype="B")
+    m.add_constraint([x, y, z], [1e29, -1.0, -6.0], 0.0, "<", 1.0)
+    m.set_constraint_bounds(0, 0.0, 1.0)
+    print(m.optimize(), m.get_var_value(x), m.get_var_value(y), m.get_var_value(z))
+""")
+
+
+def test_merged_integer_columns_with_a_far_bound_end_within_the_time_limit():
+    try:
+        done = subprocess.run([sys.executable, "-c", MERGED_COLUMNS], capture_output=True, text=True, timeout=30)
+    except subprocess.TimeoutExpired:
+        pytest.fail("the solve ran far past its time limit of 1 s")
+    assert done.returncode == 0, done.stderr
+    assert done.stdout.split() == ["1", "0.0", "0.0", "0.0"]
+
+
+def endless_search(prob: Problem, extreme: bool) -> None:
+    """x - sqrt(2) y = 0.5 in free integers: no solution, and HiGHS's search never proves it.
+    The extreme form bounds both by 1e25 instead, values HiGHS would take as infinite itself."""
+    bound = 1e25 if extreme else 1e30
+    assert prob.add_cols([-bound, -bound], [bound, bound], types="II") == 0
+    assert prob.add_rows([[(0, 1.0), (1, -math.sqrt(2.0))]], [0.5], [0.5]) == 0
+
+
+@pytest.mark.parametrize("extreme", [False, True], ids=["ordinary", "extreme"])
+def test_an_endless_search_stops_at_its_time_limit(prob, extreme):
+    endless_search(prob, extreme)
+    assert prob.lib.COPT_SetDblParam(prob.handle, b"TimeLimit", 0.5) == 0
+    start = time.monotonic()
+    assert prob.solve() == TIME_LIMIT
+    assert time.monotonic() - start < 5.0
+
+
+@pytest.mark.parametrize("extreme", [False, True], ids=["ordinary", "extreme"])
+def test_an_endless_search_stops_on_an_interrupt(prob, extreme):
+    endless_search(prob, extreme)
+    timer = threading.Timer(0.5, lambda: prob.lib.COPT_Interrupt(prob.handle))
+    start = time.monotonic()
+    timer.start()
+    status = prob.solve()
+    timer.join()
+    assert status == INTERRUPTED
+    assert time.monotonic() - start < 5.0
+
+
+def test_a_resolve_of_an_unbounded_lp_is_unbounded_again(model):
+    # max 2x with -1e10 x <= 1: from the basis of the first solve HiGHS's simplex found "optimal" x = -1e-10.
+    x = model.add_variable(lb=-math.inf)
+    model.add_constraint([x], [-1e10], 0.0, "<", 1.0)
+    model.set_objective([x], [2.0], 0.0, 1)
+    assert [model.optimize() for _ in range(3)] == [UNBOUNDED] * 3
+
+
+def test_a_row_added_after_an_optimal_solve_is_not_hidden_by_its_large_coefficient(model):
+    # max 2x with -1e8 x <= 1 added after a solve: from the last basis HiGHS's simplex found "optimal",
+    # the dual infeasibility 2e-8 being within its tolerance.
+    x = model.add_variable(lb=-math.inf)
+    assert model.optimize() == OPTIMAL
+    model.add_constraint([x], [-1e8], 0.0, "<", 1.0)
+    model.set_objective([x], [2.0], 0.0, 1)
+    assert model.optimize() == UNBOUNDED
+
+
+def test_a_bound_change_with_a_large_cost_is_concluded(model):
+    # min -2.36e17 x with x <= -9 and 0.219 x <= -1; the bounds then moved to [0.961, 6.961]: from the
+    # last basis HiGHS's simplex ended in numerical trouble.
+    x = model.add_variable(lb=-math.inf, ub=-9.0)
+    model.add_constraint([x, x], [4.0, -3.781], 0.0, "<", -1.0)
+    model.set_objective([x], [-2.362829607308126e17], 0.0, 0)
+    assert model.optimize() == OPTIMAL
+    model.set_var_bounds(x, 0.961, 6.961)
+    assert model.optimize() == INFEASIBLE
+    assert model.get_model_attr("Status") == INFEASIBLE
+
+
+def test_a_resolve_with_values_beyond_highs_defaults_solves_what_a_fresh_build_solves(model):
+    # x >= -3, -5.793 x <= -4.96e29, min -3x: the second solve of the unchanged model failed without a status.
+    x = model.add_variable(lb=-3.0)
+    model.set_objective([x], [-3.0], 8.411615997747723e53, 0)
+    model.add_constraint([x], [-5.793], 0.0, "<", -4.9612749694121304e29)
+    assert [model.optimize() for _ in range(2)] == [UNBOUNDED] * 2
+
+
+def test_an_objective_change_with_values_beyond_highs_defaults_moves_the_optimum(model):
+    # x in [-1, 5] with 2.49e17 x <= -7.431 (x <= about 0); from the last basis max -x stayed at x = 0.
+    x = model.add_variable(lb=-1.0, ub=5.0)
+    model.add_constraint([x], [2.4931616624617667e17], 0.0, "<", -7.431)
+    model.set_objective([x], [4.0], -4.0, 1)
+    assert model.optimize() == OPTIMAL
+    assert model.get_objective_value() == pytest.approx(-4.0)
+    model.set_objective_coefficient(x, -1.0)
+    assert model.optimize() == OPTIMAL
+    assert model.get_objective_value() == pytest.approx(-3.0)
+    assert model.get_var_value(x) == pytest.approx(-1.0)
+
+
+@pytest.mark.parametrize("cost", [1e30, -1e30, 5e300])
+def test_a_refused_cost_leaves_a_column_as_it_was_for_later_solves(model, cost):
+    # Taken as infinite, such a cost made HiGHS fix the integer column at its rounded bound, and the
+    # bound stayed fixed after the solve.
+    x = model.add_variable(vtype="I", lb=0.5, ub=1.5)
+    with pytest.raises(RuntimeError, match="below 1e30 in magnitude"):
+        model.set_objective_coefficient(x, cost)
+    with pytest.raises(RuntimeError, match=r"COPT error in COPT_SetColObj: .*must be below 1e30 in magnitude"):
+        model.set_objective([x], [cost], 0.0, 0)
+    assert model.optimize() == OPTIMAL
+    model.set_var_type(x, "C")
+    model.set_objective_coefficient(x, 1.0)
+    assert model.optimize() == OPTIMAL
+    assert model.get_objective_value() == pytest.approx(0.5)
