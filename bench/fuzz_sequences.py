@@ -74,12 +74,6 @@ def draw_sides(rng: random.Random) -> tuple[float | None, float | None]:
     return lb, draw_upper(rng, lb)
 
 
-def inward(lb: float | None, ub: float | None) -> tuple[float | None, float | None]:
-    """Drops a changed side that points outward (a lower side of +inf, an upper of -inf):
-    the value checks of the bound setters refuse those and are tested with them."""
-    return (None if lb is not None and lb >= COPT_INF else lb, None if ub is not None and ub <= -COPT_INF else ub)
-
-
 def draw_sequence(seed: int, max_calls: int = 12) -> list[tuple[Any, ...]]:
     """The calls of one sequence; 'solve' calls are spread among the changes and one ends it."""
     rng = random.Random(seed)
@@ -107,7 +101,7 @@ def draw_sequence(seed: int, max_calls: int = 12) -> list[tuple[Any, ...]]:
         if r < 0.2:
             calls.append(("solve",))
         elif r < 0.35:
-            lb, ub = inward(*draw_sides(rng))
+            lb, ub = draw_sides(rng)
             calls.append(("set_var_bounds", rng.randrange(num_vars), lb, ub))
         elif r < 0.45:
             calls.append(("set_var_type", rng.randrange(num_vars), rng.choice("CIB")))
@@ -115,7 +109,7 @@ def draw_sequence(seed: int, max_calls: int = 12) -> list[tuple[Any, ...]]:
             calls.append(("set_objective_coefficient", rng.randrange(num_vars),
                           draw_value(rng) if rng.random() < 0.6 else float(rng.randint(-5, 5))))
         elif r < 0.7 and num_cons:
-            lb, ub = inward(*draw_sides(rng))
+            lb, ub = draw_sides(rng)
             calls.append(("set_constraint_bounds", rng.randrange(num_cons), lb, ub))
         elif r < 0.85 and num_cons:
             calls.append(("set_coefficient", rng.randrange(num_cons), rng.randrange(num_vars),
