@@ -1,5 +1,9 @@
-// Model.update, optimize, get_var_value, get_objective_value and set_optimizer_attr.
+// Model.update, optimize, get_var_value, get_objective_value, and the parameters:
+// set_optimizer_attr, get_optimizer_attr and get_param_info.
+#include <cstdint>
 #include <cstring>
+#include <utility>
+#include <variant>
 
 #include "errors.hpp"
 #include "model_type.hpp"
@@ -120,6 +124,37 @@ PyObject* set_optimizer_attr(CoptOptimizer& optimizer, std::string attr, PyObjec
     Py_RETURN_NONE;
 }
 
+// A parameter's value as Python holds it: bool, int or float by its kind.
+PyObject* py_attr_value(const nax::AttrValue& value) {
+    if (const bool* flag = std::get_if<bool>(&value)) return PyBool_FromLong(*flag ? 1 : 0);
+    if (const std::int64_t* integer = std::get_if<std::int64_t>(&value)) return PyLong_FromLongLong(*integer);
+    return PyFloat_FromDouble(std::get<double>(value));
+}
+
+PyObject* get_optimizer_attr(CoptOptimizer& optimizer, std::string attr) {
+    auto value = optimizer.get_optimizer_attr(optimizer_attr(std::move(attr)));
+    if (!value) return to_py_runtime_error(std::move(value.error()));
+    return py_attr_value(*value);
+}
+
+// {"kind": "int" | "float" | "bool", "value": ..., "default": ..., "min": ..., "max": ...}
+PyObject* get_param_info(CoptOptimizer& optimizer, std::string attr) {
+    auto info = optimizer.get_param_info(optimizer_attr(std::move(attr)));
+    if (!info) return to_py_runtime_error(std::move(info.error()));
+    static constexpr const char* kKinds[] = {"bool", "int", "float"};
+    Ref result(PyDict_New());
+    if (!result) return nullptr;
+    Ref kind(PyUnicode_FromString(kKinds[info->value.index()]));
+    if (!kind || PyDict_SetItemString(result.get(), "kind", kind.get()) < 0) return nullptr;
+    const std::pair<const char*, const nax::AttrValue*> fields[] = {
+        {"value", &info->value}, {"default", &info->default_value}, {"min", &info->minimum}, {"max", &info->maximum}};
+    for (const auto& [key, field] : fields) {
+        Ref item(py_attr_value(*field));
+        if (!item || PyDict_SetItemString(result.get(), key, item.get()) < 0) return nullptr;
+    }
+    return result.release();
+}
+
 }  // namespace
 
 std::span<const PyMethodDef> solve_methods() {
@@ -130,6 +165,8 @@ std::span<const PyMethodDef> solve_methods() {
         Glue::method<"get_var_value", Shared, get_var_value, "var_id">(),
         Glue::method<"get_objective_value", Shared, get_objective_value>(),
         Glue::method<"set_optimizer_attr", Exclusive, set_optimizer_attr, "attr", "value">(),
+        Glue::method<"get_optimizer_attr", Shared, get_optimizer_attr, "attr">(),
+        Glue::method<"get_param_info", Shared, get_param_info, "attr">(),
     };
     return methods;
 }
