@@ -1,6 +1,7 @@
 // get_optimizer_attr and get_param_info: a parameter's value and range, read back from COPT.
 #include <array>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -52,12 +53,11 @@ Result<AttrValue> read_param(const CoptApi& api, copt_prob* prob, const ParamGet
     return as_attr_value(value);
 }
 
-// The four getters of one kind, in order.
+// The getters of one kind from `first` on (the fields before it already in `info`).
 Result<ParamInfo> read_param_info(const CoptApi& api, copt_prob* prob, bool integer, const char* name,
-                                  std::string_view label) {
-    ParamInfo info;
+                                  std::string_view label, ParamInfo info = {}, std::size_t first = 0) {
     std::array<AttrValue*, 4> fields = {&info.value, &info.default_value, &info.minimum, &info.maximum};
-    for (std::size_t field = 0; field < fields.size(); ++field) {
+    for (std::size_t field = first; field < fields.size(); ++field) {
         auto read = integer ? read_param(api, prob, kIntGetters, field, name, label)
                             : read_param(api, prob, kDblGetters, field, name, label);
         if (!read) return std::unexpected(std::move(read.error()));
@@ -66,13 +66,14 @@ Result<ParamInfo> read_param_info(const CoptApi& api, copt_prob* prob, bool inte
     return info;
 }
 
-// Whether COPT takes `name` as an integer parameter (else it is tried as a real one).
-Result<bool> is_int_param(const CoptApi& api, copt_prob* prob, const std::string& name) {
+// A try: the value of `name` when COPT takes it as an integer parameter, else
+// nothing (and the real getters answer).
+Result<std::optional<int>> try_int_param(const CoptApi& api, copt_prob* prob, const std::string& name) {
     if (name.find('\0') != std::string::npos)
         return invalid_input("raw COPT parameter name contains an embedded NUL byte");
-    // A try: when COPT refuses the name as an integer parameter, the real getters answer.
     int value = 0;
-    return api.COPT_GetIntParam(prob, name.c_str(), &value) == 0;
+    if (api.COPT_GetIntParam(prob, name.c_str(), &value) != 0) return std::optional<int>();
+    return std::optional<int>(value);
 }
 
 }  // namespace
@@ -87,9 +88,10 @@ Result<AttrValue> CoptOptimizer::get_optimizer_attr(const OptimizerAttr& attr) c
     }
     if (std::holds_alternative<TimeLimitAttr>(attr)) return read_param(*api_, prob_.get(), kDblGetters, 0, "TimeLimit", "TimeLimit");
     const std::string& name = std::get<RawAttr>(attr).name;
-    auto integer = is_int_param(*api_, prob_.get(), name);
+    auto integer = try_int_param(*api_, prob_.get(), name);
     if (!integer) return std::unexpected(std::move(integer.error()));
-    return *integer ? read_param(*api_, prob_.get(), kIntGetters, 0, name.c_str(), name) : read_param(*api_, prob_.get(), kDblGetters, 0, name.c_str(), name);
+    if (*integer) return as_attr_value(**integer);
+    return read_param(*api_, prob_.get(), kDblGetters, 0, name.c_str(), name);
 }
 
 Result<ParamInfo> CoptOptimizer::get_param_info(const OptimizerAttr& attr) const {
@@ -102,9 +104,14 @@ Result<ParamInfo> CoptOptimizer::get_param_info(const OptimizerAttr& attr) const
     }
     if (std::holds_alternative<TimeLimitAttr>(attr)) return read_param_info(*api_, prob_.get(), false, "TimeLimit", "TimeLimit");
     const std::string& name = std::get<RawAttr>(attr).name;
-    auto integer = is_int_param(*api_, prob_.get(), name);
+    auto integer = try_int_param(*api_, prob_.get(), name);
     if (!integer) return std::unexpected(std::move(integer.error()));
-    return read_param_info(*api_, prob_.get(), *integer, name.c_str(), name);
+    if (*integer) {
+        ParamInfo known;
+        known.value = as_attr_value(**integer);
+        return read_param_info(*api_, prob_.get(), true, name.c_str(), name, known, 1);
+    }
+    return read_param_info(*api_, prob_.get(), false, name.c_str(), name);
 }
 
 }  // namespace nax::copt
