@@ -54,6 +54,10 @@ HANDLE_CALLS = {
     "COPT_Solve": lambda lib, h: lib.COPT_Solve(h),
     "COPT_GetSolution": lambda lib, h: lib.COPT_GetSolution(h, None),
     "COPT_GetLpSolution": lambda lib, h: lib.COPT_GetLpSolution(h, None, None, None, None),
+    **{f"COPT_GetIntParam{field}": (lambda field: lambda lib, h: getattr(lib, f"COPT_GetIntParam{field}")(
+        h, b"Threads", ctypes.byref(ctypes.c_int())))(field) for field in ("", "Def", "Min", "Max")},
+    **{f"COPT_GetDblParam{field}": (lambda field: lambda lib, h: getattr(lib, f"COPT_GetDblParam{field}")(
+        h, b"RelGap", ctypes.byref(ctypes.c_double())))(field) for field in ("", "Def", "Min", "Max")},
 }
 
 
