@@ -50,6 +50,9 @@ CASES = [
     Case("set_mip_start", "set_mip_start", lambda: ([0, 1], [1.0, 2.0])),
     Case("set_optimizer_attr-TimeLimit", "set_optimizer_attr", lambda: ("TimeLimit", 1.0)),
     Case("set_optimizer_attr-raw", "set_optimizer_attr", lambda: ("Presolve", 0)),
+    # The solve routed the log, so the double knows "LogToConsole" (an int parameter).
+    Case("get_optimizer_attr-raw", "get_optimizer_attr", lambda: ("LogToConsole",)),
+    Case("get_param_info-raw", "get_param_info", lambda: ("LogToConsole",)),
     Case("update", "update", lambda: ()),
     Case("optimize", "optimize", lambda: ()),
 ]
