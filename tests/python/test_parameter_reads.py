@@ -139,3 +139,10 @@ def test_a_library_without_the_getters_does_not_provide_them(fake, fake_home, co
     library = os.path.join(fake_home, "lib", "libcopt.so")
     assert str(raised.value) == f"COPT library {library} does not provide {missing}"
     assert copt_calls() == []
+
+
+@pytest.mark.parametrize("name", ["get_optimizer_attr", "get_param_info"])
+def test_method_has_only_its_signature_as_doc(name):
+    method = getattr(Model, name)
+    assert method.__text_signature__ == "($self, attr)"
+    assert method.__doc__ is None
