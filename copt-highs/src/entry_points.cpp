@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <type_traits>
 
 #include "HConfig.h"
 #include "attributes.hpp"
@@ -71,6 +72,20 @@ int with_problem(copt_prob* prob, Body&& body) noexcept {
 }
 
 int null_name() noexcept { return fail(RetCode::null_argument, "the name is null"); }
+
+// The parameter getters: one field of the named parameter, of the getter's kind, into *value.
+template <class Value>
+int read_parameter(copt_prob* prob, const char* name, Value* value, copt_highs::ParamField field) noexcept {
+    if (name == nullptr) return null_name();
+    if (value == nullptr) return fail(RetCode::null_argument, "the address for the value is null");
+    constexpr auto kind = std::is_same_v<Value, int> ? copt_highs::ParamKind::integer : copt_highs::ParamKind::real;
+    return with_problem(prob, [&](copt_prob_s& p) {
+        auto got = copt_highs::get_parameter(p, name, kind, field);
+        if (!got) return fail(got.error());
+        *value = static_cast<Value>(*got);  // an int parameter's values are ints
+        return 0;
+    });
+}
 
 // A new handle is registered before it is handed out; on failure nothing is left.
 template <class Handle>
@@ -186,6 +201,38 @@ int COPT_SetDblParam(copt_prob* prob, const char* name, double value) {
     return with_problem(prob, [&](copt_prob_s& p) {
         return result(copt_highs::set_parameter(p, name, copt_highs::ParamKind::real, value));
     });
+}
+
+int COPT_GetIntParam(copt_prob* prob, const char* paramName, int* value) {
+    return read_parameter(prob, paramName, value, copt_highs::ParamField::current);
+}
+
+int COPT_GetIntParamDef(copt_prob* prob, const char* paramName, int* value) {
+    return read_parameter(prob, paramName, value, copt_highs::ParamField::default_value);
+}
+
+int COPT_GetIntParamMin(copt_prob* prob, const char* paramName, int* value) {
+    return read_parameter(prob, paramName, value, copt_highs::ParamField::minimum);
+}
+
+int COPT_GetIntParamMax(copt_prob* prob, const char* paramName, int* value) {
+    return read_parameter(prob, paramName, value, copt_highs::ParamField::maximum);
+}
+
+int COPT_GetDblParam(copt_prob* prob, const char* paramName, double* value) {
+    return read_parameter(prob, paramName, value, copt_highs::ParamField::current);
+}
+
+int COPT_GetDblParamDef(copt_prob* prob, const char* paramName, double* value) {
+    return read_parameter(prob, paramName, value, copt_highs::ParamField::default_value);
+}
+
+int COPT_GetDblParamMin(copt_prob* prob, const char* paramName, double* value) {
+    return read_parameter(prob, paramName, value, copt_highs::ParamField::minimum);
+}
+
+int COPT_GetDblParamMax(copt_prob* prob, const char* paramName, double* value) {
+    return read_parameter(prob, paramName, value, copt_highs::ParamField::maximum);
 }
 
 int COPT_GetIntAttr(copt_prob* prob, const char* name, int* value) {

@@ -44,6 +44,9 @@ struct copt_prob_s {
     int logging = 1;
     // "LogToConsole": the log also goes to standard output (else only to the log callback).
     int log_to_console = 1;
+    // The value of every parameter as the caller set it, in the parameter table's
+    // order (parameters.cpp); empty while none was set, every one at its default.
+    std::vector<double> parameter_values;
 
     // Set by COPT_Interrupt from any thread; read at HiGHS's interrupt checks.
     std::atomic<bool> interrupt_requested{false};

@@ -33,6 +33,8 @@ INNER_CALLS = [
     (lambda m: m.optimize(), "Already borrowed"),
     (lambda m: m.get_var_value(0), "Already mutably borrowed"),
     (lambda m: m.get_objective_value(), "Already mutably borrowed"),
+    (lambda m: m.get_optimizer_attr("Silent"), "Already mutably borrowed"),
+    (lambda m: m.get_param_info("TimeLimit"), "Already mutably borrowed"),
 ]
 
 

@@ -54,6 +54,10 @@ HANDLE_CALLS = {
     "COPT_Solve": lambda lib, h: lib.COPT_Solve(h),
     "COPT_GetSolution": lambda lib, h: lib.COPT_GetSolution(h, None),
     "COPT_GetLpSolution": lambda lib, h: lib.COPT_GetLpSolution(h, None, None, None, None),
+    **{f"COPT_GetIntParam{field}": (lambda field: lambda lib, h: getattr(lib, f"COPT_GetIntParam{field}")(
+        h, b"Threads", ctypes.byref(ctypes.c_int())))(field) for field in ("", "Def", "Min", "Max")},
+    **{f"COPT_GetDblParam{field}": (lambda field: lambda lib, h: getattr(lib, f"COPT_GetDblParam{field}")(
+        h, b"RelGap", ctypes.byref(ctypes.c_double())))(field) for field in ("", "Def", "Min", "Max")},
 }
 
 
@@ -362,10 +366,20 @@ def test_unordered_objective_entries_take_the_last_value_per_column(two_cols):
 
 BAD_PARAMETERS = [
     pytest.param(b"Nonsense", 1, None, UNKNOWN_NAME, "unknown parameter 'Nonsense'", id="unknown"),
-    pytest.param(b"TimeLimit", 5, None, WRONG_KIND,
-                 "parameter 'TimeLimit' takes a double; set it with COPT_SetDblParam", id="int-for-double"),
-    pytest.param(b"Logging", None, 1.0, WRONG_KIND, "parameter 'Logging' takes an int; set it with COPT_SetIntParam",
+    pytest.param(b"TimeLimt", None, 1.0, UNKNOWN_NAME, "unknown parameter 'TimeLimt'; did you mean 'TimeLimit'?",
+                 id="misspelt"),
+    pytest.param(b"timelimit", None, 1.0, UNKNOWN_NAME, "unknown parameter 'timelimit'; did you mean 'TimeLimit'?",
+                 id="letter-case"),
+    pytest.param(b"Tol", None, 1.0, UNKNOWN_NAME, "unknown parameter 'Tol'; did you mean 'FeasTol', 'DualTol' or "
+                 "'IntTol'?", id="part-of-names"),
+    pytest.param(b"Thread", 1, None, UNKNOWN_NAME, "unknown parameter 'Thread'; did you mean 'Threads'?",
+                 id="one-letter-short"),
+    pytest.param(b"TimeLimit", 5, None, WRONG_KIND, "TimeLimit is a real-valued parameter; pass a float such as 5.0",
+                 id="int-for-double"),
+    pytest.param(b"Logging", None, 1.0, WRONG_KIND, "Logging is an integer parameter; pass an int such as 1",
                  id="double-for-int"),
+    pytest.param(b"Threads", None, 1.5, WRONG_KIND, "Threads is an integer parameter; pass an int",
+                 id="fraction-for-int"),
     pytest.param(b"Logging", 2, None, OUT_OF_RANGE, "parameter 'Logging' takes a value in [0, 1], got 2",
                  id="logging-range"),
     pytest.param(b"TimeLimit", None, -1.0, OUT_OF_RANGE, "parameter 'TimeLimit' takes a value in [0, inf], got -1",

@@ -512,12 +512,16 @@ def test_logging_parameter_set_by_name_silences_the_solve(home, capfd):
 @pytest.mark.parametrize(
     ("name", "value", "message"),
     [
-        pytest.param("RelGap", 1, "COPT error in COPT_SetIntParam(Raw): code 5: parameter 'RelGap' takes a double; "
-                     "set it with COPT_SetDblParam", id="int-for-double"),
-        pytest.param("Threads", 2.0, "COPT error in COPT_SetDblParam(Raw): code 5: parameter 'Threads' takes an "
-                     "int; set it with COPT_SetIntParam", id="double-for-int"),
-        pytest.param("Gap", 0.1, "COPT error in COPT_SetDblParam(Raw): code 4: unknown parameter 'Gap'",
-                     id="unknown"),
+        pytest.param("RelGap", 0, "COPT error in COPT_SetIntParam(Raw): code 5: RelGap is a real-valued parameter; "
+                     "pass a float such as 0.0", id="int-for-double"),
+        pytest.param("Threads", 2.0, "COPT error in COPT_SetDblParam(Raw): code 5: Threads is an integer parameter; "
+                     "pass an int such as 2", id="double-for-int"),
+        pytest.param("Gap", 0.1, "COPT error in COPT_SetDblParam(Raw): code 4: unknown parameter 'Gap'; did you mean "
+                     "'RelGap' or 'AbsGap'?", id="unknown"),
+        pytest.param("TimeLimt", 1.0, "COPT error in COPT_SetDblParam(Raw): code 4: unknown parameter 'TimeLimt'; "
+                     "did you mean 'TimeLimit'?", id="misspelt"),
+        pytest.param("Nonsense", 1, "COPT error in COPT_SetIntParam(Raw): code 4: unknown parameter 'Nonsense'",
+                     id="nothing-close"),
         pytest.param("Logging", 3, "COPT error in COPT_SetIntParam(Raw): code 6: parameter 'Logging' takes a value "
                      "in [0, 1], got 3", id="out-of-range"),
     ],

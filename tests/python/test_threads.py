@@ -34,6 +34,8 @@ def run_in_thread(function):
         lambda m: m.get_objective_value(),
         lambda m: m.optimize(),
         lambda m: m.set_optimizer_attr("TimeLimit", 1.0),
+        lambda m: m.get_optimizer_attr("TimeLimit"),
+        lambda m: m.get_param_info("TimeLimit"),
     ],
 )
 def test_model_used_on_another_thread_raises_the_internal_failure(model, fake, call, copt_calls):

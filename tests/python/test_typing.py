@@ -35,6 +35,12 @@ GOOD = """
     model.set_optimizer_attr("Logging", 1)
     model.update()
     code: int = model.optimize()
+    if model.optimize() == 4:
+        code = 4
+    current: int | float | bool = model.get_optimizer_attr("TimeLimit")
+    info = model.get_param_info("RelGap")
+    kind: str = info["kind"]
+    default: int | float | bool = info["default"]
     value: float | None = model.get_var_value(x)
     objective: float | None = model.get_objective_value()
     values: list[float] | None = model.get_var_values(np.arange(2))
@@ -67,6 +73,10 @@ BAD = """
     model.add_constraint([0], [1.0], 0.0, "<=", 1.0)
     model.add_variable(vtype="X")
     Env(dll_path=b"/opt/copt80")
+    model.set_objective([0], [1.0], 0.0, -1)
+    if model.optimize() == 10:
+        pass
+    model.get_param_info("RelGap")["minimum"]
 """
 
 
@@ -117,7 +127,12 @@ def test_wrong_calls_are_rejected(tmp_path):
     ) in result.stdout
     assert 'Argument "vtype" to "add_variable" of "Model" has incompatible type "Literal[\'X\']"' in result.stdout
     assert 'Argument "dll_path" to "Env" has incompatible type "bytes"' in result.stdout
-    assert "Found 7 errors" in result.stdout
+    assert ('Argument 4 to "set_objective" of "Model" has incompatible type "Literal[-1]"; '
+            'expected "Literal[0, 1]"') in result.stdout
+    assert ('Non-overlapping equality check (left operand type: "Literal[0, 1, 2, 3, 4]", '
+            'right operand type: "Literal[10]")') in result.stdout
+    assert '"_ParamInfo" has no key "minimum"' in result.stdout
+    assert "Found 10 errors" in result.stdout
 
 
 def stub_classes() -> dict[str, ast.ClassDef]:

@@ -102,6 +102,18 @@
     /* Writes the model to an MPS file. */                                                          \
     X(COPT_WriteMps, (copt_prob* prob, const char* mpsfilename))                                    \
     /* Writes the model to an LP file. */                                                           \
-    X(COPT_WriteLp, (copt_prob* prob, const char* lpfilename))
+    X(COPT_WriteLp, (copt_prob* prob, const char* lpfilename))                                      \
+    /* Reads the current value of the integer parameter `paramName` into *pIntVal. */               \
+    X(COPT_GetIntParam, (copt_prob* prob, const char* paramName, int* pIntVal))                     \
+    /* Reads the default, minimum or maximum of the integer parameter `paramName`. */               \
+    X(COPT_GetIntParamDef, (copt_prob* prob, const char* paramName, int* pDefVal))                  \
+    X(COPT_GetIntParamMin, (copt_prob* prob, const char* paramName, int* pMinVal))                  \
+    X(COPT_GetIntParamMax, (copt_prob* prob, const char* paramName, int* pMaxVal))                  \
+    /* Reads the current value of the real parameter `paramName` into *pDblVal. */                  \
+    X(COPT_GetDblParam, (copt_prob* prob, const char* paramName, double* pDblVal))                  \
+    /* Reads the default, minimum or maximum of the real parameter `paramName`. */                  \
+    X(COPT_GetDblParamDef, (copt_prob* prob, const char* paramName, double* pDefVal))               \
+    X(COPT_GetDblParamMin, (copt_prob* prob, const char* paramName, double* pMinVal))               \
+    X(COPT_GetDblParamMax, (copt_prob* prob, const char* paramName, double* pMaxVal))
 
 #endif

@@ -1,6 +1,6 @@
 import os
 from collections.abc import Callable
-from typing import Literal, Protocol, SupportsFloat, SupportsIndex, TypeVar, final
+from typing import Literal, Protocol, SupportsFloat, SupportsIndex, TypedDict, TypeVar, final
 
 __all__ = ["Env", "Model"]
 
@@ -19,6 +19,19 @@ class _SequenceOf(Protocol[_T_co]):
 
 # Anything float() accepts: floats, ints, objects with __float__ or __index__.
 _Float = SupportsFloat | SupportsIndex
+
+class _ParamInfo(TypedDict):
+    """What ``Model.get_param_info`` returns: a parameter's kind, value and range.
+
+    The four values are of the parameter's kind: int for "int", float for
+    "float", bool for "Silent" (kind "bool", range False to True).
+    """
+
+    kind: Literal["int", "float", "bool"]
+    value: int | float | bool
+    default: int | float | bool
+    min: int | float | bool
+    max: int | float | bool
 
 @final
 class Env:
@@ -236,7 +249,7 @@ class Model:
         vars: _SequenceOf[SupportsIndex],
         coeffs: _SequenceOf[_Float],
         constant: _Float,
-        sense: SupportsIndex,
+        sense: Literal[0, 1],
     ) -> None:
         """Replace the whole objective with ``sum(coeffs[k] * x[vars[k]]) + constant``.
 
@@ -244,7 +257,9 @@ class Model:
             vars: the variables' indices; variables not listed get coefficient 0.
             coeffs: one coefficient per entry of ``vars``.
             constant: the objective's constant.
-            sense: 1 (or True) maximizes; any other integer minimizes.
+            sense: 1 maximizes, 0 minimizes. At run time any other integer minimizes
+                too, -1 included, where other libraries take -1 for maximize: this
+                type admits 0 and 1 only, so that a type checker catches that slip.
 
         Raises:
             TypeError, OverflowError: an argument of the wrong kind (``sense`` must fit
@@ -261,7 +276,7 @@ class Model:
             RuntimeError: COPT returned an error.
         """
 
-    def optimize(self) -> int:
+    def optimize(self) -> Literal[0, 1, 2, 3, 4]:
         """Solve the model and keep its solution for the read methods.
 
         The interpreter lock is released while the solver runs, so other threads go on;
@@ -271,8 +286,15 @@ class Model:
         log goes to sys.stdout where the library provides COPT_SetLogCallback.
 
         Returns:
-            1 optimal, 2 infeasible, 3 unbounded, 4 stopped at a limit with a
-            solution, 0 anything else.
+            How the solve ended:
+
+            - 1: optimal; the solution is readable.
+            - 2: infeasible; no solution.
+            - 3: unbounded; no solution.
+            - 4: stopped at a limit (time, nodes) or interrupted, with a solution
+              (the best one found) readable.
+            - 0: anything else: stopped without a solution, infeasible or unbounded
+              undecided, numerical trouble; the getters return None.
 
         Raises:
             RuntimeError: COPT returned an error; no solution is kept.
@@ -348,6 +370,43 @@ class Model:
                 errno gives RuntimeError with its message instead.
             RuntimeError: the path holds a NUL character, or the library does not
                 provide COPT_SetLogFile, or it refused the call otherwise.
+        """
+
+    def get_optimizer_attr(self, attr: str) -> int | float | bool:
+        """A solver parameter's current value, read from the solver.
+
+        Args:
+            attr: "Silent" (True when COPT's "Logging" is 0, the value
+                ``set_optimizer_attr("Silent", True)`` sets), "TimeLimit", or any COPT
+                parameter by its exact name. A name of unknown kind is tried as an
+                integer parameter, then as a real one.
+
+        Returns:
+            bool for "Silent", int for an integer parameter, float for a real one.
+
+        Raises:
+            RuntimeError: the solver refused the name (for an unknown name, the
+                refusal of the real getter: "COPT error in COPT_GetDblParam({name}):
+                code ...: ..."; on the HiGHS runtime with the closest known names), the
+                name contains a NUL character, or the library does not provide
+                COPT_GetIntParam or COPT_GetDblParam.
+            TypeError: attr is not a str.
+        """
+
+    def get_param_info(self, attr: str) -> _ParamInfo:
+        """A solver parameter's kind, current value, default, minimum and maximum.
+
+        Args:
+            attr: as for ``get_optimizer_attr``.
+
+        Returns:
+            A dict with the keys "kind" ("int", "float", or "bool" for "Silent"),
+            "value", "default", "min" and "max", the four values of that kind.
+
+        Raises:
+            RuntimeError: as for ``get_optimizer_attr``; the library must also
+                provide the Def, Min and Max getters of both kinds.
+            TypeError: attr is not a str.
         """
 
     def get_var_values(self, var_ids: _SequenceOf[SupportsIndex] | None = None) -> list[float] | None:

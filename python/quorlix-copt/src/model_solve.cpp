@@ -1,7 +1,10 @@
-// Model.update, optimize, get_var_value, get_objective_value, set_optimizer_attr,
-// set_log_callback and set_log_file.
+// Model.update, optimize, get_var_value, get_objective_value, the parameters
+// (set_optimizer_attr, get_optimizer_attr, get_param_info), set_log_callback and
+// set_log_file.
+#include <cstdint>
 #include <cstring>
 #include <utility>
+#include <variant>
 
 #include "errors.hpp"
 #include "model_type.hpp"
@@ -143,6 +146,37 @@ PyObject* set_log_file(CoptOptimizer& optimizer, PathOrNone path) {
     Py_RETURN_NONE;
 }
 
+// A parameter's value as Python holds it: bool, int or float by its kind.
+PyObject* py_attr_value(const nax::AttrValue& value) {
+    if (const bool* flag = std::get_if<bool>(&value)) return PyBool_FromLong(*flag ? 1 : 0);
+    if (const std::int64_t* integer = std::get_if<std::int64_t>(&value)) return PyLong_FromLongLong(*integer);
+    return PyFloat_FromDouble(std::get<double>(value));
+}
+
+PyObject* get_optimizer_attr(CoptOptimizer& optimizer, std::string attr) {
+    auto value = optimizer.get_optimizer_attr(optimizer_attr(std::move(attr)));
+    if (!value) return to_py_runtime_error(std::move(value.error()));
+    return py_attr_value(*value);
+}
+
+// {"kind": "int" | "float" | "bool", "value": ..., "default": ..., "min": ..., "max": ...}
+PyObject* get_param_info(CoptOptimizer& optimizer, std::string attr) {
+    auto info = optimizer.get_param_info(optimizer_attr(std::move(attr)));
+    if (!info) return to_py_runtime_error(std::move(info.error()));
+    static constexpr const char* kKinds[] = {"bool", "int", "float"};
+    Ref result(PyDict_New());
+    if (!result) return nullptr;
+    Ref kind(PyUnicode_FromString(kKinds[info->value.index()]));
+    if (!kind || PyDict_SetItemString(result.get(), "kind", kind.get()) < 0) return nullptr;
+    const std::pair<const char*, const nax::AttrValue*> fields[] = {
+        {"value", &info->value}, {"default", &info->default_value}, {"min", &info->minimum}, {"max", &info->maximum}};
+    for (const auto& [key, field] : fields) {
+        Ref item(py_attr_value(*field));
+        if (!item || PyDict_SetItemString(result.get(), key, item.get()) < 0) return nullptr;
+    }
+    return result.release();
+}
+
 }  // namespace
 
 std::span<const PyMethodDef> solve_methods() {
@@ -155,6 +189,8 @@ std::span<const PyMethodDef> solve_methods() {
         Glue::method<"set_optimizer_attr", Exclusive, set_optimizer_attr, "attr", "value">(),
         Glue::method<"set_log_callback", Exclusive, set_log_callback, "fn">(),
         Glue::method<"set_log_file", Exclusive, set_log_file, "path">(),
+        Glue::method<"get_optimizer_attr", Shared, get_optimizer_attr, "attr">(),
+        Glue::method<"get_param_info", Shared, get_param_info, "attr">(),
     };
     return methods;
 }

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <type_traits>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -41,6 +42,14 @@ constexpr int kUnknownAttribute = 3;         // attribute name neither a default
 constexpr int kInternalFailure = 4;          // the double itself ran out of memory
 [[maybe_unused]] constexpr int kCannotWrite = 5;  // a model file that cannot be opened for writing
 constexpr int kCreateFailedWithHandle = 99;  // create mode 2
+
+// The default, minimum and maximum of every parameter the double knows (see COPT_GetIntParam).
+[[maybe_unused]] constexpr int kIntParamDefault = 7;
+[[maybe_unused]] constexpr int kIntParamMin = -8;
+[[maybe_unused]] constexpr int kIntParamMax = 9;
+[[maybe_unused]] constexpr double kDblParamDefault = 0.25;
+[[maybe_unused]] constexpr double kDblParamMin = -0.5;
+[[maybe_unused]] constexpr double kDblParamMax = 2.5;
 
 constexpr const char* kBanner = "fakecopt: recording test double of the COPT entry points";
 
@@ -758,4 +767,51 @@ int COPT_AddMipStart(copt_prob* prob, int num, const int* list, double* colVal) 
 int COPT_WriteMps(copt_prob* prob, const char* mpsfilename) { return write_model("COPT_WriteMps", prob, mpsfilename); }
 
 int COPT_WriteLp(copt_prob* prob, const char* lpfilename) { return write_model("COPT_WriteLp", prob, lpfilename); }
+
+// A parameter is known once it was set (through the setter of its kind); its
+// value is the one set, and its default, minimum and maximum are fixed values
+// distinct enough that a test sees which one a caller read.
+template <class Value>
+std::optional<Value> param_value(const copt_prob& prob, const std::string& name) {
+    const auto& params = [&]() -> const auto& {
+        if constexpr (std::is_same_v<Value, int>) return prob.int_params; else return prob.dbl_params;
+    }();
+    if (const auto found = params.find(name); found != params.end()) return found->second;
+    return std::nullopt;
+}
+
+template <class Value, Value kFixed>
+std::optional<Value> param_fixed(const State&, const copt_prob& prob, const std::string& name) {
+    if (!param_value<Value>(prob, name)) return std::nullopt;
+    return kFixed;
+}
+
+int COPT_GetIntParam(copt_prob* prob, const char* paramName, int* pIntVal) {
+    return get_attr("COPT_GetIntParam", prob, paramName, pIntVal,
+                    [](const State&, const copt_prob& p, const std::string& name) { return param_value<int>(p, name); });
+}
+int COPT_GetIntParamDef(copt_prob* prob, const char* paramName, int* pDefVal) {
+    return get_attr("COPT_GetIntParamDef", prob, paramName, pDefVal, param_fixed<int, kIntParamDefault>);
+}
+int COPT_GetIntParamMin(copt_prob* prob, const char* paramName, int* pMinVal) {
+    return get_attr("COPT_GetIntParamMin", prob, paramName, pMinVal, param_fixed<int, kIntParamMin>);
+}
+int COPT_GetIntParamMax(copt_prob* prob, const char* paramName, int* pMaxVal) {
+    return get_attr("COPT_GetIntParamMax", prob, paramName, pMaxVal, param_fixed<int, kIntParamMax>);
+}
+int COPT_GetDblParam(copt_prob* prob, const char* paramName, double* pDblVal) {
+    return get_attr("COPT_GetDblParam", prob, paramName, pDblVal, [](const State&, const copt_prob& p,
+                                                                      const std::string& name) {
+        return param_value<double>(p, name);
+    });
+}
+int COPT_GetDblParamDef(copt_prob* prob, const char* paramName, double* pDefVal) {
+    return get_attr("COPT_GetDblParamDef", prob, paramName, pDefVal, param_fixed<double, kDblParamDefault>);
+}
+int COPT_GetDblParamMin(copt_prob* prob, const char* paramName, double* pMinVal) {
+    return get_attr("COPT_GetDblParamMin", prob, paramName, pMinVal, param_fixed<double, kDblParamMin>);
+}
+int COPT_GetDblParamMax(copt_prob* prob, const char* paramName, double* pMaxVal) {
+    return get_attr("COPT_GetDblParamMax", prob, paramName, pMaxVal, param_fixed<double, kDblParamMax>);
+}
 #endif

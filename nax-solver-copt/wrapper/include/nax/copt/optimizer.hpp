@@ -60,6 +60,15 @@ enum class ModelFileFormat { Mps, Lp };
 // The value of a COPT attribute: integer attributes are int, real ones double.
 using ModelAttrValue = std::variant<int, double>;
 
+// A parameter's current value, default, minimum and maximum, each of its kind:
+// std::int64_t for an integer parameter, double for a real one, bool for Silent.
+struct ParamInfo {
+    AttrValue value;
+    AttrValue default_value;
+    AttrValue minimum;
+    AttrValue maximum;
+};
+
 // One value per column or row of the last solve; absent when it found no solution.
 using SolutionValues = std::optional<std::span<const double>>;
 
@@ -140,6 +149,13 @@ public:
 
     // COPT_SetIntParam or COPT_SetDblParam, on the problem.
     [[nodiscard]] Status set_optimizer_attr(OptimizerAttr attr, AttrValue value);
+    // The current value of a parameter: Silent is "Logging" 0 (COPT_GetIntParam),
+    // TimeLimit is COPT_GetDblParam; a Raw name is tried with COPT_GetIntParam,
+    // then read with COPT_GetDblParam. Needs both getters (missing_entry_point's error).
+    [[nodiscard]] Result<AttrValue> get_optimizer_attr(const OptimizerAttr& attr) const;
+    // The same, with the default, minimum and maximum (the Def, Min and Max getters
+    // of its kind; Silent's range is false to true). Needs all eight getters.
+    [[nodiscard]] Result<ParamInfo> get_param_info(const OptimizerAttr& attr) const;
     // COPT_Update.
     [[nodiscard]] Status update();
     // COPT_Solve (through `runner` when one is given), then the attributes and
