@@ -109,3 +109,18 @@ def test_log_callback_is_silent_without_logging_and_removed_by_null(prob, capfd)
 
 def test_log_callback_checks_its_handle(lib):
     assert lib.COPT_SetLogCallback(None, LOG_CALLBACK(), None) == 2
+
+
+
+def test_an_interrupt_after_the_solve_returned_is_spent_with_it(prob):
+    hard_knapsack(quiet(prob), items=20)  # solved in a fraction of a second, each time with interrupt checks
+    assert prob.lib.COPT_Solve(prob.handle) == 0
+    assert prob.lib.COPT_Interrupt(prob.handle) == 0  # as late as a request during the solve's last steps
+    assert prob.solve() == 1
+
+
+def test_an_interrupt_after_the_problem_was_used_again_stops_the_next_solve(prob):
+    hard_knapsack(quiet(prob), items=20)
+    assert prob.solve() == 1
+    assert prob.lib.COPT_Interrupt(prob.handle) == 0
+    assert prob.solve() == INTERRUPTED
