@@ -239,3 +239,21 @@ def test_exit_with_a_daemon_thread_inside_a_logging_solve_neither_crashes_nor_ha
     """, timeout=60)
     assert done.returncode == 0, done.stderr[-2000:]
     assert done.stdout.rstrip().endswith("main exits")
+
+
+@pytest.mark.parametrize("threads", [1, -1])
+def test_an_interrupter_in_another_thread_stops_a_long_mip_which_keeps_its_incumbent(threads):
+    m, take = knapsack(7, 60, threads=threads)
+    interrupter = m.interrupter()
+    timer = threading.Timer(0.5, interrupter.interrupt)
+    start = time.monotonic()
+    timer.start()
+    assert m.optimize() == 4  # interrupted, with a solution
+    elapsed = time.monotonic() - start
+    timer.join()
+    assert elapsed < 5.0  # the solve alone takes minutes
+    assert m.get_model_attr("Status") == 10
+    assert all(v is not None and abs(v - round(v)) < 1e-6 for v in (m.get_var_value(j) for j in take))
+    m.set_optimizer_attr("TimeLimit", 0.3)
+    assert m.optimize() == 4  # the next solve runs to its time limit: no request was left over
+    assert m.get_model_attr("Status") == 8

@@ -354,3 +354,55 @@ def test_ctrl_c_during_a_slow_or_blocked_log_write_ends_the_write_and_the_solve(
     assert outcome == "KeyboardInterrupt"
     assert int(writes_after_signal) <= 1  # at most the write under way, of 40 lines
     assert interrupts == "1"
+
+
+def test_an_interrupter_with_no_solve_running_makes_no_copt_call_and_the_next_solve_runs(optional_fake,
+                                                                                        optional_model):
+    optional_model.add_variable()
+    interrupter = optional_model.interrupter()
+    optional_fake.reset()
+    interrupter.interrupt()
+    interrupter.interrupt()
+    assert optional_fake.calls() == []
+    assert optional_model.optimize() == 1
+    assert optional_fake.call_count("COPT_Interrupt") == 0
+
+
+def test_an_interrupter_stops_the_running_solve_once_from_another_thread(optional_fake, optional_model):
+    optional_model.add_variable()
+    optional_fake.set_solve_seconds(30.0)
+    interrupter = optional_model.interrupter()
+    timer = threading.Timer(0.2, lambda: [interrupter.interrupt() for _ in range(3)])
+    start = time.monotonic()
+    timer.start()
+    optional_model.optimize()
+    elapsed = time.monotonic() - start
+    timer.join()
+    assert elapsed < 10.0  # the solve alone takes 30 s
+    assert optional_fake.call_count("COPT_Interrupt") == 1
+    interrupter.interrupt()  # the solve is over: nothing more
+    assert optional_fake.call_count("COPT_Interrupt") == 1
+
+
+def test_an_interrupter_of_a_model_that_is_gone_does_nothing(optional_fake, optional_home):
+    first = quorlix_copt.Model(dll_path=optional_home)
+    interrupter = first.interrupter()
+    del first
+    second = quorlix_copt.Model(dll_path=optional_home)  # may take the first one's memory
+    second.add_variable()
+    optional_fake.set_solve_seconds(0.5)
+    timer = threading.Timer(0.05, interrupter.interrupt)
+    timer.start()
+    start = time.monotonic()
+    assert second.optimize() == 1
+    timer.join()
+    assert time.monotonic() - start >= 0.5
+    assert optional_fake.call_count("COPT_Interrupt") == 0
+
+
+def test_interrupters_are_made_by_their_model_only_and_stay_out_of_all(optional_model):
+    interrupter = optional_model.interrupter()
+    assert type(interrupter).__name__ == "Interrupter"
+    assert type(interrupter).__name__ not in quorlix_copt.__all__
+    with pytest.raises(TypeError, match=r"made by Model\.interrupter\(\)"):
+        type(interrupter)()

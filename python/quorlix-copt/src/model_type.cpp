@@ -6,6 +6,7 @@
 #include "env_type.hpp"
 #include "errors.hpp"
 #include "heap_type.hpp"
+#include "interrupter.hpp"
 #include "library.hpp"
 
 namespace quorlix {
@@ -34,6 +35,12 @@ PyObject* model_new(PyTypeObject* type, PyObject* args, PyObject* kwargs) noexce
     });
 }
 
+// The model's interrupters stop finding it before its optimizer goes.
+void model_dealloc(PyObject* self) {
+    forget_solve_slot(&ModelObject::from(self).value());
+    dealloc_native<nax::copt::CoptOptimizer, kModelTypeName>(self);
+}
+
 // The method table, made once from the groups' declarations and kept for the
 // life of the process, like the class.
 PyMethodDef* model_methods() {
@@ -53,7 +60,7 @@ PyType_Slot model_slots[] = {
     {Py_tp_doc, const_cast<char*>(
                     "Model(name=None, dll_path=None, env=None)\n--\n\nPython adapter for the native COPT optimizer.")},
     {Py_tp_new, reinterpret_cast<void*>(model_new)},
-    {Py_tp_dealloc, reinterpret_cast<void*>(dealloc_native<nax::copt::CoptOptimizer, kModelTypeName>)},
+    {Py_tp_dealloc, reinterpret_cast<void*>(model_dealloc)},
     {Py_tp_traverse, reinterpret_cast<void*>(traverse_native)},
     {Py_tp_methods, nullptr},  // model_methods(), filled in when the class is made
     {0, nullptr},
