@@ -571,3 +571,32 @@ def test_the_awaitable_is_awaited_once_and_made_by_its_model_only(optional_model
     assert kind.__name__ not in quorlix_copt.__all__
     with pytest.raises(TypeError, match=r"made by Model\.optimize_async\(\)"):
         kind()
+
+
+def test_a_loop_closed_before_the_solve_ends_gets_the_model_back_all_the_same(optional_fake, optional_model,
+                                                                               monkeypatch):
+    optional_model.add_variable()
+    optional_fake.set_solve_seconds(0.3)
+    unraisable = []
+    monkeypatch.setattr(sys, "unraisablehook", lambda report: unraisable.append(report.exc_value))
+    loop = asyncio.new_event_loop()
+
+    async def start():
+        task = asyncio.ensure_future(optional_model.optimize_async())
+        await asyncio.sleep(0.05)
+        return task
+
+    task = loop.run_until_complete(start())
+    loop.close()  # the task is left waiting
+    deadline = time.monotonic() + 10.0
+    while time.monotonic() < deadline:
+        try:
+            status = optional_model.get_model_attr("Status")
+            break
+        except RuntimeError as refused:
+            assert str(refused) == "Already mutably borrowed"
+            time.sleep(0.01)
+    assert status == 1
+    assert optional_model.optimize() == 1
+    assert [str(e) for e in unraisable] == ["Event loop is closed"]
+    del task

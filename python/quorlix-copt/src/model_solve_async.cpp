@@ -41,12 +41,12 @@ struct AsyncSolve {
 
 struct AwaitableObject {
     PyObject_HEAD
-    PyObject* model;    // strong: kept alive (and borrowed) while the solve runs
+    PyObject* model;    // strong: kept alive (and borrowed) while the solve runs; let go after it
     PyObject* loop;     // strong
     PyObject* waiter;   // strong or nullptr: the future the awaiting task waits on
     PyObject* thrown;   // strong or nullptr: raised once the solve has stopped
     bool started;       // the solve was handed to a worker
-    bool over;          // the loop has been told the solve is over; the model is given back
+    bool over;          // the solve's outcome is cached and the model given back
     bool finished;      // the awaiter got its result or exception
     alignas(AsyncSolve) unsigned char storage[sizeof(AsyncSolve)];
 
@@ -80,13 +80,12 @@ void stop_solve(AsyncSolve& solve) {
     solve.slot->interrupt();
 }
 
-// On the loop's thread (the model's own), from call_soon_threadsafe: the model
-// is given back and the awaiting task woken.
+// On the loop's thread, from call_soon_threadsafe: the awaiting task is woken,
+// and the model let go here, on its own thread (the worker's reference to the
+// awaitable may be the last one, and a model cannot be destroyed elsewhere).
 PyObject* solve_over(PyObject* self, PyObject*) noexcept {
     AwaitableObject& awaitable = as_awaitable(self);
-    if (awaitable.over) Py_RETURN_NONE;
-    awaitable.over = true;
-    Access::end_kept(ModelObject::from(awaitable.model).access);
+    Py_CLEAR(awaitable.model);
     if (awaitable.waiter == nullptr) Py_RETURN_NONE;
     Ref done(PyObject_CallMethod(awaitable.waiter, "done", nullptr));
     const int is_done = done ? PyObject_IsTrue(done.get()) : -1;
@@ -104,19 +103,22 @@ bool post_solve_over(PyObject* self, PyObject* loop) {
     return static_cast<bool>(posted);
 }
 
-// The worker's step once the outcome is cached; it holds one reference to the awaitable.
+// The worker's step once the outcome is cached; it holds one reference to the
+// awaitable. The model is given back here, with the interpreter lock, which
+// orders it with the model's own thread: so it is given back even when the loop
+// is closed before it runs the wake-up.
 void hand_back(PyObject* self) noexcept {
     if (!enter_python_from_worker()) return;  // the interpreter is exiting: no Python code any more
     const PyGILState_STATE gil = PyGILState_Ensure();
+    // No garbage collection here: it would release the models of other
+    // threads' cycles on this one, where they cannot be destroyed.
+    const int collecting = PyGC_Disable();
     AwaitableObject& awaitable = as_awaitable(self);
-    if (!post_solve_over(self, awaitable.loop)) {
-        // The loop is closed (or out of memory): no task can await the result any
-        // more; the model is given back here, where the lock orders it with its thread.
-        PyErr_WriteUnraisable(self);
-        awaitable.over = true;
-        Access::end_kept(ModelObject::from(awaitable.model).access);
-    }
+    awaitable.over = true;
+    Access::end_kept(ModelObject::from(awaitable.model).access);
+    if (!post_solve_over(self, awaitable.loop)) PyErr_WriteUnraisable(self);  // the loop is closed: no task waits
     Py_DECREF(self);
+    if (collecting) PyGC_Enable();
     PyGILState_Release(gil);
     leave_python_from_worker();
 }
