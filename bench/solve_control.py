@@ -1,8 +1,10 @@
 """Solve control on the HiGHS runtime: solves side by side in threads, how fast Ctrl-C stops a solve,
-what optimize() costs beyond the solve, that no Ctrl-C is lost and that exit never aborts.
+what optimize() costs beyond the solve, that no Ctrl-C is lost and that exit never aborts; how fast an
+interrupter and a cancelled task stop a solve, and solves side by side with asyncio.gather.
 
     python3 bench/solve_control.py [--threads 8] [--per-thread 4] [--signals 5] [--lost-runs 60]
-                                   [--exit-runs 1000] [--at-once 6]
+                                   [--exit-runs 1000] [--at-once 6] [--interrupts 10] [--gather 16]
+                                   [--cancels 10]
 
 Threads: 8 threads each solve 4 small MIPs (about 0.3 s each with "Threads" 1) against one thread
 solving the same 32 models; the target is a speed-up of at least 0.6 x min(8, cores). Ctrl-C: a child
@@ -15,11 +17,20 @@ moment; it is lost when no KeyboardInterrupt comes within 5 s (target: none lost
 a child whose 4 daemon threads loop over optimize() and a change while the main thread exits after
 1 s (target: no run aborts). Every child starts with SIGINT's default disposition, so that its
 interpreter handles SIGINT even when this script runs as a background job.
+Interrupter: a long MIP solved in the main thread, interrupter().interrupt() called from a second
+thread after a second; the delay runs from that call to optimize()'s return; the targets are 100 ms
+with "Threads" 1 and 300 ms with the default number of threads (slowest of --interrupts runs), with
+status 10 and the incumbent readable. Gather: --gather small MIPs ("Threads" 1) solved with
+asyncio.gather against one after another; the target is a speed-up of at least 0.6 x min(n, cores).
+Cancel: a task awaiting optimize_async() of a long MIP is cancelled after a second; the delay runs
+from cancel() to the task's CancelledError (target 100 ms, slowest of --cancels runs), and the model
+then solves again.
 """
 
 from __future__ import annotations
 
 import argparse
+import asyncio
 import os
 import random
 import signal
@@ -35,14 +46,15 @@ import quorlix_highs
 from quorlix_copt import Model
 
 
-def knapsack(seed: int, items: int, dimensions: int = 5) -> Model:
+def knapsack(seed: int, items: int, dimensions: int = 5, threads: int | None = 1) -> Model:
     """A multi-dimensional 0-1 knapsack; 20 items take HiGHS about 0.3 s, 60 items many seconds."""
     rng = random.Random(seed)
     weights = [[float(rng.randint(1, 1000)) for _ in range(items)] for _ in range(dimensions)]
     profits = [sum(row[j] for row in weights) / dimensions + rng.randint(0, 100) for j in range(items)]
     m = Model(dll_path=quorlix_highs.home())
     m.set_optimizer_attr("Silent", True)
-    m.set_optimizer_attr("Threads", 1)
+    if threads is not None:
+        m.set_optimizer_attr("Threads", threads)
     take = m.add_variables(items, vtypes=["B"] * items)
     for row in weights:
         m.add_constraint(take, row, 0.0, "<", sum(row) / 2)
@@ -214,6 +226,61 @@ def exit_aborts(runs: int, at_once: int) -> tuple[int, str]:
     return failed, example
 
 
+def interrupter_delay(threads: int | None) -> tuple[float, bool]:
+    m = knapsack(7, 60, threads=threads)
+    interrupter = m.interrupter()
+    sent: list[float] = []
+
+    def interrupt() -> None:
+        sent.append(time.monotonic())
+        interrupter.interrupt()
+
+    timer = threading.Timer(1.0, interrupt)
+    timer.start()
+    code = m.optimize()
+    returned = time.monotonic()
+    timer.join()
+    if not sent or m.get_model_attr("Status") != 10:
+        raise RuntimeError(f"the solve was not interrupted (code {code})")
+    return returned - sent[0], code == 4 and m.get_objective_value() is not None
+
+
+def gather_speedup(count: int) -> dict[str, float]:
+    async def solve(models: list[Model]) -> list[int]:
+        return await asyncio.gather(*(m.optimize_async() for m in models))
+
+    serial_models = [knapsack(seed, 20) for seed in range(count)]
+    start = time.perf_counter()
+    assert [m.optimize() for m in serial_models] == [1] * count
+    one_after_another = time.perf_counter() - start
+    models = [knapsack(seed, 20) for seed in range(count)]
+    start = time.perf_counter()
+    assert asyncio.run(solve(models)) == [1] * count
+    gathered = time.perf_counter() - start
+    assert [m.get_objective_value() for m in models] == [m.get_objective_value() for m in serial_models]
+    return {"serial_s": one_after_another, "gather_s": gathered, "speedup": one_after_another / gathered}
+
+
+def cancel_delay() -> tuple[float, bool]:
+    m = knapsack(7, 60)
+
+    async def cancelled() -> float:
+        task = asyncio.ensure_future(m.optimize_async())
+        await asyncio.sleep(1.0)
+        start = time.monotonic()
+        task.cancel()
+        try:
+            await task
+        except asyncio.CancelledError:
+            return time.monotonic() - start
+        raise RuntimeError("the solve ended before the task was cancelled")
+
+    delay = asyncio.run(cancelled())
+    m.set_optimizer_attr("TimeLimit", 0.2)
+    usable = m.get_model_attr("Status") == 10 and m.optimize() == 4 and m.get_model_attr("Status") == 8
+    return delay, usable
+
+
 def main() -> None:
     p = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     p.add_argument("--threads", type=int, default=8)
@@ -222,6 +289,9 @@ def main() -> None:
     p.add_argument("--lost-runs", type=int, default=60, help="children sent one SIGINT in a loop of solves")
     p.add_argument("--exit-runs", type=int, default=1000, help="children exiting with daemon threads solving")
     p.add_argument("--at-once", type=int, default=6, help="exit runs side by side")
+    p.add_argument("--interrupts", type=int, default=10, help="interrupter measurements per thread count")
+    p.add_argument("--gather", type=int, default=16, help="models solved with asyncio.gather")
+    p.add_argument("--cancels", type=int, default=10, help="cancelled-task measurements")
     args = p.parse_args()
 
     cores = len(os.sched_getaffinity(0))
@@ -230,11 +300,34 @@ def main() -> None:
     print(f"{args.threads} threads x {args.per_thread} MIPs: {result['threads_s']:.2f} s, one thread: "
           f"{result['one_thread_s']:.2f} s, speed-up {result['speedup']:.2f} (target >= {target:.2f} on "
           f"{cores} cores: {'met' if result['speedup'] >= target else 'missed'})")
-    delays = [interrupt_delay() for _ in range(args.signals)]
-    worst = max(delay for delay, _ in delays)
-    kept = all(incumbent for _, incumbent in delays)
-    print(f"Ctrl-C to KeyboardInterrupt: slowest {worst * 1000:.0f} ms of {args.signals} "
-          f"(target <= 1000 ms: {'met' if worst <= 1.0 else 'missed'}); incumbent readable after it: {kept}")
+    if args.signals:
+        delays = [interrupt_delay() for _ in range(args.signals)]
+        worst = max(delay for delay, _ in delays)
+        kept = all(incumbent for _, incumbent in delays)
+        print(f"Ctrl-C to KeyboardInterrupt: slowest {worst * 1000:.0f} ms of {args.signals} "
+              f"(target <= 1000 ms: {'met' if worst <= 1.0 else 'missed'}); incumbent readable after it: {kept}")
+    for label, count, limit in (("Threads 1", 1, 0.1), ("default Threads", None, 0.3)):
+        if not args.interrupts:
+            break
+        delays = [interrupter_delay(count) for _ in range(args.interrupts)]
+        worst = max(delay for delay, _ in delays)
+        kept = all(incumbent for _, incumbent in delays)
+        print(f"interrupter().interrupt() from a second thread to optimize()'s return, {label}: slowest "
+              f"{worst * 1000:.0f} ms of {args.interrupts} (target <= {limit * 1000:.0f} ms: "
+              f"{'met' if worst <= limit else 'missed'}); status 10 and incumbent readable: {kept}")
+    if args.gather:
+        gathered = gather_speedup(args.gather)
+        target = 0.6 * min(args.gather, cores)
+        print(f"asyncio.gather over {args.gather} MIPs: {gathered['gather_s']:.2f} s, one after another: "
+              f"{gathered['serial_s']:.2f} s, speed-up {gathered['speedup']:.2f} (target >= {target:.2f} on "
+              f"{cores} cores: {'met' if gathered['speedup'] >= target else 'missed'})")
+    if args.cancels:
+        cancels = [cancel_delay() for _ in range(args.cancels)]
+        worst = max(delay for delay, _ in cancels)
+        usable = all(ok for _, ok in cancels)
+        print(f"cancel() of a task awaiting optimize_async() to its CancelledError: slowest {worst * 1000:.0f} ms "
+              f"of {args.cancels} (target <= 100 ms: {'met' if worst <= 0.1 else 'missed'}); model usable after "
+              f"it: {usable}")
     cost = fixed_cost()
     print(f"optimize() of a 10-row LP in the main thread: {cost['forwarded'] * 1e6:.1f} us with Ctrl-C forwarded, "
           f"{cost['ignored'] * 1e6:.1f} us with SIGINT ignored")

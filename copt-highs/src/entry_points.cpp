@@ -68,6 +68,7 @@ bool is_problem(const copt_prob* prob) noexcept { return prob != nullptr && copt
 template <class Body>
 int with_problem(copt_prob* prob, Body&& body) noexcept {
     if (!is_problem(prob)) return bad_problem(prob);
+    copt_highs::settle_interrupt(*prob);
     return guarded([&] { return body(*prob); });
 }
 

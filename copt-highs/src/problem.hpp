@@ -48,8 +48,9 @@ struct copt_prob_s {
     // order (parameters.cpp); empty while none was set, every one at its default.
     std::vector<double> parameter_values;
 
-    // Set by COPT_Interrupt from any thread; read at HiGHS's interrupt checks.
-    std::atomic<bool> interrupt_requested{false};
+    // Where COPT_Interrupt stands (solve_control.hpp): changed from any thread,
+    // read at HiGHS's interrupt checks.
+    std::atomic<int> interrupt_state{0};
     // The COPT log callback and the text HiGHS logged after its last full line.
     std::mutex log_mutex;
     COPT_LogCallback* log_callback = nullptr;

@@ -67,9 +67,19 @@ void choose_start(copt_prob_s& prob) {
     prob.highs.setOptionValue("presolve_rule_off", integer_column_with_a_far_bound(lp) ? no_merged_columns : 0);
 }
 
+// Ends the solve's interrupt window on every path, after its log is flushed.
+struct SolveWindow {
+    explicit SolveWindow(copt_prob_s& prob) : prob(prob) { begin_solve(prob); }
+    SolveWindow(const SolveWindow&) = delete;
+    SolveWindow& operator=(const SolveWindow&) = delete;
+    ~SolveWindow() { end_solve(prob); }
+    copt_prob_s& prob;
+};
+
 }  // namespace
 
 Outcome<void> solve(copt_prob_s& prob) {
+    const SolveWindow window(prob);
     choose_start(prob);
     if (auto handed = hand_over_mip_start(prob); !handed) return handed;
     // HiGHS stays silent outside solves, so that building a model prints nothing.
@@ -79,7 +89,6 @@ Outcome<void> solve(copt_prob_s& prob) {
     const auto start = std::chrono::steady_clock::now();
     const HighsStatus status = prob.highs.run();
     prob.last_solve_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    clear_interrupt(prob);
     prob.highs.setOptionValue("output_flag", false);
     std::fflush(stdout);
     flush_log(prob);

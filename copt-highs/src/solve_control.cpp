@@ -10,6 +10,15 @@
 namespace copt_highs {
 namespace {
 
+// The values of copt_prob_s::interrupt_state.
+enum InterruptState : int {
+    kIdle = 0,            // no solve runs, none requested
+    kWaiting,             // requested while no solve ran: the next one stops
+    kSolving,             // a solve runs, not asked to stop
+    kStopping,            // a solve runs and was asked to stop
+    kEnded,               // a solve returned and the problem was not used since
+};
+
 bool is_interrupt_check(int type) {
     return type == kCallbackSimplexInterrupt || type == kCallbackIpmInterrupt || type == kCallbackMipInterrupt ||
            type == kCallbackQpInterrupt || type == kCallbackPdlpInterrupt;
@@ -30,7 +39,7 @@ void on_highs_callback(int type, const std::string& message, const HighsCallback
     auto& prob = *static_cast<copt_prob_s*>(user);
     if (is_interrupt_check(type)) {
         // Written both ways: HiGHS keeps the answer between its runs.
-        if (in != nullptr) in->user_interrupt = prob.interrupt_requested.load(std::memory_order_relaxed);
+        if (in != nullptr) in->user_interrupt = prob.interrupt_state.load(std::memory_order_relaxed) == kStopping;
         return;
     }
     if (type != kCallbackLogging) return;
@@ -64,9 +73,26 @@ void install_highs_callback(copt_prob_s& prob) {
     for (int type : kInterruptChecks) prob.highs.startCallback(type);
 }
 
-void request_interrupt(copt_prob_s& prob) noexcept { prob.interrupt_requested.store(true); }
+void request_interrupt(copt_prob_s& prob) noexcept {
+    int state = prob.interrupt_state.load();
+    for (;;) {
+        const int next = state == kIdle ? kWaiting : state == kSolving ? kStopping : state;
+        if (next == state || prob.interrupt_state.compare_exchange_weak(state, next)) return;
+    }
+}
 
-void clear_interrupt(copt_prob_s& prob) noexcept { prob.interrupt_requested.store(false); }
+void begin_solve(copt_prob_s& prob) noexcept {
+    int state = prob.interrupt_state.load();
+    while (!prob.interrupt_state.compare_exchange_weak(state, state == kWaiting ? kStopping : kSolving)) {
+    }
+}
+
+void end_solve(copt_prob_s& prob) noexcept { prob.interrupt_state.store(kEnded); }
+
+void settle_interrupt(copt_prob_s& prob) noexcept {
+    int ended = kEnded;
+    prob.interrupt_state.compare_exchange_strong(ended, kIdle);
+}
 
 Outcome<void> set_log_callback(copt_prob_s& prob, COPT_LogCallback* callback, void* userdata) {
     std::lock_guard lock(prob.log_mutex);

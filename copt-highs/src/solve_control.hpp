@@ -19,11 +19,20 @@ void install_highs_callback(copt_prob_s& prob);
 
 // COPT_Interrupt: the running solve, or the next one if none runs, stops at
 // HiGHS's next interrupt check. Safe from any thread and from a signal's
-// waiting thread: it only sets a flag.
+// waiting thread: it only changes an atomic state. A request that comes after
+// a solve has returned but before the problem is used again (a caller in another
+// thread cannot tell it from one during the solve's last steps) belongs to that
+// solve and is dropped; from the next call on the problem, a request waits for
+// the next solve again.
 void request_interrupt(copt_prob_s& prob) noexcept;
 
-// Called when a solve returns: a request made during it is spent.
-void clear_interrupt(copt_prob_s& prob) noexcept;
+// Around a solve: begin_solve takes a waiting request over; end_solve, the
+// solve's very last step, spends any request made during it.
+void begin_solve(copt_prob_s& prob) noexcept;
+void end_solve(copt_prob_s& prob) noexcept;
+
+// Every entry point but COPT_Interrupt calls it first: the problem is in use again.
+void settle_interrupt(copt_prob_s& prob) noexcept;
 
 // COPT_SetLogCallback: a null function removes the callback.
 [[nodiscard]] Outcome<void> set_log_callback(copt_prob_s& prob, COPT_LogCallback* callback, void* userdata);

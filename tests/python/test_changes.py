@@ -378,6 +378,7 @@ MISSING = [
     (lambda m: m.set_mip_start([], []), "COPT_AddMipStart"),
     (lambda m: m.write("m.mps"), "COPT_WriteMps"),
     (lambda m: m.write("m.lp"), "COPT_WriteLp"),
+    (lambda m: m.interrupter(), "COPT_Interrupt"),
 ]
 
 

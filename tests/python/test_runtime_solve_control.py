@@ -189,3 +189,17 @@ def test_set_log_file_leaves_errno_clear_on_other_failures_and_checks_its_handle
     assert errno_prob.lib.COPT_SetLogFile(None, b"x.log") == 2
     assert ctypes.get_errno() == 0
     assert errno_prob.message(CANNOT_OPEN) == "the file cannot be opened"
+
+
+def test_an_interrupt_after_the_solve_returned_is_spent_with_it(prob):
+    hard_knapsack(quiet(prob), items=20)  # solved in a fraction of a second, each time with interrupt checks
+    assert prob.lib.COPT_Solve(prob.handle) == 0
+    assert prob.lib.COPT_Interrupt(prob.handle) == 0  # as late as a request during the solve's last steps
+    assert prob.solve() == 1
+
+
+def test_an_interrupt_after_the_problem_was_used_again_stops_the_next_solve(prob):
+    hard_knapsack(quiet(prob), items=20)
+    assert prob.solve() == 1
+    assert prob.lib.COPT_Interrupt(prob.handle) == 0
+    assert prob.solve() == INTERRUPTED

@@ -3,6 +3,7 @@ sys.stdout, models solve side by side in threads, and exit with a solve in a dae
 
 from __future__ import annotations
 
+import asyncio
 import contextlib
 import io
 import os
@@ -21,7 +22,7 @@ import pytest
 import quorlix_highs
 import sigint_children
 from conftest import SANITIZED
-from quorlix_copt import Model
+from quorlix_copt import Env, Model
 
 TESTS = os.path.dirname(__file__)
 
@@ -30,12 +31,12 @@ KNAPSACK = """
     import quorlix_highs
     from quorlix_copt import Model
 
-    def knapsack(seed, items, threads=1, silent=True):
+    def knapsack(seed, items, threads=1, silent=True, env=None):
         '''A multi-dimensional 0-1 knapsack: 20 items solve in a fraction of a second, 60 take minutes.'''
         rng = random.Random(seed)
         weights = [[float(rng.randint(1, 1000)) for _ in range(items)] for _ in range(5)]
         profits = [sum(row[j] for row in weights) / 5 + rng.randint(0, 100) for j in range(items)]
-        m = Model(dll_path=quorlix_highs.home())
+        m = Model(env=env) if env is not None else Model(dll_path=quorlix_highs.home())
         m.set_optimizer_attr("Silent", silent)
         m.set_optimizer_attr("Threads", threads)
         take = m.add_variables(items, vtypes=["B"] * items)
@@ -239,3 +240,75 @@ def test_exit_with_a_daemon_thread_inside_a_logging_solve_neither_crashes_nor_ha
     """, timeout=60)
     assert done.returncode == 0, done.stderr[-2000:]
     assert done.stdout.rstrip().endswith("main exits")
+
+
+@pytest.mark.parametrize("threads", [1, -1])
+def test_an_interrupter_in_another_thread_stops_a_long_mip_which_keeps_its_incumbent(threads):
+    m, take = knapsack(7, 60, threads=threads)
+    interrupter = m.interrupter()
+    timer = threading.Timer(0.5, interrupter.interrupt)
+    start = time.monotonic()
+    timer.start()
+    assert m.optimize() == 4  # interrupted, with a solution
+    elapsed = time.monotonic() - start
+    timer.join()
+    assert elapsed < 5.0  # the solve alone takes minutes
+    assert m.get_model_attr("Status") == 10
+    assert all(v is not None and abs(v - round(v)) < 1e-6 for v in (m.get_var_value(j) for j in take))
+    m.set_optimizer_attr("TimeLimit", 0.3)
+    assert m.optimize() == 4  # the next solve runs to its time limit: no request was left over
+    assert m.get_model_attr("Status") == 8
+
+
+@pytest.mark.parametrize("shared_env", [True, False], ids=["one-env", "own-envs"])
+def test_gather_over_many_models_matches_the_serial_answers(shared_env):
+    env = Env(dll_path=quorlix_highs.home()) if shared_env else None
+    seeds = range(6)
+    serial = []
+    for seed in seeds:
+        m, _ = knapsack(seed, 20)
+        assert m.optimize() == 1
+        serial.append(m.get_objective_value())
+    models = [knapsack(seed, 20, env=env)[0] for seed in seeds]
+
+    async def main():
+        return await asyncio.gather(*(m.optimize_async() for m in models))
+
+    assert asyncio.run(main()) == [1] * len(models)
+    assert [m.get_objective_value() for m in models] == pytest.approx(serial)
+
+
+def test_a_cancelled_task_stops_a_long_mip_keeps_its_incumbent_and_leaves_the_model_usable():
+    m, take = knapsack(7, 60)
+
+    async def main():
+        task = asyncio.ensure_future(m.optimize_async())
+        await asyncio.sleep(0.5)
+        with pytest.raises(RuntimeError, match="Already mutably borrowed"):
+            m.get_var_value(take[0])
+        task.cancel()
+        start = time.monotonic()
+        with pytest.raises(asyncio.CancelledError):
+            await task
+        return time.monotonic() - start
+
+    assert asyncio.run(main()) < 5.0  # the solve alone takes minutes
+    assert m.get_model_attr("Status") == 10
+    assert all(v is not None and abs(v - round(v)) < 1e-6 for v in (m.get_var_value(j) for j in take))
+    m.set_optimizer_attr("TimeLimit", 0.3)
+    assert asyncio.run(_awaited(m.optimize_async())) == 4  # to its time limit: nothing left over
+    assert m.get_model_attr("Status") == 8
+
+
+async def _awaited(awaitable):
+    return await awaitable
+
+
+def test_an_interrupter_of_a_model_that_is_gone_does_nothing_to_the_next_models_solve():
+    m, _ = knapsack(7, 20)
+    interrupter = m.interrupter()
+    del m
+    n, _ = knapsack(7, 20)
+    threading.Timer(0.01, interrupter.interrupt).start()
+    assert n.optimize() == 1
+    assert n.get_model_attr("Status") == 1

@@ -4,6 +4,7 @@ processes, since a SIGINT that lands outside a test's try would end the test run
 
 from __future__ import annotations
 
+import asyncio
 import contextlib
 import ctypes
 import functools
@@ -354,3 +355,248 @@ def test_ctrl_c_during_a_slow_or_blocked_log_write_ends_the_write_and_the_solve(
     assert outcome == "KeyboardInterrupt"
     assert int(writes_after_signal) <= 1  # at most the write under way, of 40 lines
     assert interrupts == "1"
+
+
+def test_an_interrupter_with_no_solve_running_makes_no_copt_call_and_the_next_solve_runs(optional_fake,
+                                                                                        optional_model):
+    optional_model.add_variable()
+    interrupter = optional_model.interrupter()
+    optional_fake.reset()
+    interrupter.interrupt()
+    interrupter.interrupt()
+    assert optional_fake.calls() == []
+    assert optional_model.optimize() == 1
+    assert optional_fake.call_count("COPT_Interrupt") == 0
+
+
+def test_an_interrupter_stops_the_running_solve_once_from_another_thread(optional_fake, optional_model):
+    optional_model.add_variable()
+    optional_fake.set_solve_seconds(30.0)
+    interrupter = optional_model.interrupter()
+    timer = threading.Timer(0.2, lambda: [interrupter.interrupt() for _ in range(3)])
+    start = time.monotonic()
+    timer.start()
+    optional_model.optimize()
+    elapsed = time.monotonic() - start
+    timer.join()
+    assert elapsed < 10.0  # the solve alone takes 30 s
+    assert optional_fake.call_count("COPT_Interrupt") == 1
+    interrupter.interrupt()  # the solve is over: nothing more
+    assert optional_fake.call_count("COPT_Interrupt") == 1
+
+
+def test_an_interrupter_of_a_model_that_is_gone_does_nothing(optional_fake, optional_home):
+    first = quorlix_copt.Model(dll_path=optional_home)
+    interrupter = first.interrupter()
+    del first
+    second = quorlix_copt.Model(dll_path=optional_home)  # may take the first one's memory
+    second.add_variable()
+    optional_fake.set_solve_seconds(0.5)
+    timer = threading.Timer(0.05, interrupter.interrupt)
+    timer.start()
+    start = time.monotonic()
+    assert second.optimize() == 1
+    timer.join()
+    assert time.monotonic() - start >= 0.5
+    assert optional_fake.call_count("COPT_Interrupt") == 0
+
+
+def test_interrupters_are_made_by_their_model_only_and_stay_out_of_all(optional_model):
+    interrupter = optional_model.interrupter()
+    assert type(interrupter).__name__ == "Interrupter"
+    assert type(interrupter).__name__ not in quorlix_copt.__all__
+    with pytest.raises(TypeError, match=r"made by Model\.interrupter\(\)"):
+        type(interrupter)()
+
+
+# --- optimize_async -------------------------------------------------------------------------------
+
+
+def test_optimize_async_resolves_to_the_code_of_optimize_with_the_same_copt_calls(optional_fake, optional_model):
+    optional_model.add_variable()
+    assert optional_model.optimize() == 1
+    optional_fake.reset()
+    assert optional_model.optimize() == 1
+    serial = [(c["fn"], c.get("name")) for c in optional_fake.calls()]
+    optional_fake.reset()
+    assert asyncio.run(_awaited(optional_model.optimize_async())) == 1
+    assert [(c["fn"], c.get("name")) for c in optional_fake.calls()] == serial
+    assert optional_model.get_model_attr("Status") == 1
+
+
+async def _awaited(awaitable):
+    return await awaitable
+
+
+# (call made while optimize_async runs, the re-entrancy error it raises, an entry point it would call)
+CALLS_DURING_ASYNC = [
+    (lambda m: m.add_variable(), "Already borrowed", "COPT_AddCols"),
+    (lambda m: m.optimize(), "Already borrowed", "COPT_Solve"),
+    (lambda m: m.optimize_async().__await__().send(None), "Already borrowed", "COPT_Solve"),
+    (lambda m: m.set_optimizer_attr("TimeLimit", 1.0), "Already borrowed", "COPT_SetDblParam"),
+    (lambda m: m.get_var_value(0), "Already mutably borrowed", "COPT_GetSolution"),
+    (lambda m: m.get_model_attr("Status"), "Already mutably borrowed", "COPT_GetIntAttr"),
+    (lambda m: m.interrupter(), "Already mutably borrowed", "COPT_Interrupt"),
+]
+
+
+@pytest.mark.parametrize(("call", "message", "entry_point"), CALLS_DURING_ASYNC)
+def test_every_other_method_refuses_while_optimize_async_runs_and_changes_nothing(optional_fake, optional_model,
+                                                                                 call, message, entry_point):
+    optional_model.add_variable()
+    optional_fake.set_solve_seconds(0.3)
+
+    async def main():
+        task = asyncio.ensure_future(optional_model.optimize_async())
+        await asyncio.sleep(0.05)
+        before = optional_fake.call_count(entry_point)
+        with pytest.raises(RuntimeError) as raised:
+            call(optional_model)
+        assert str(raised.value) == message
+        assert optional_fake.call_count(entry_point) == before
+        return await task
+
+    assert asyncio.run(main()) == 1
+    assert optional_model.get_var_value(0) is not None  # usable again once the solve is over
+    assert optional_fake.call_count("COPT_AddCols") == 1
+
+
+def test_cancelling_the_awaiting_task_interrupts_the_solve_and_ends_once_it_stopped(optional_fake,
+                                                                                   optional_model):
+    optional_model.add_variable()
+    optional_fake.set_solve_seconds(30.0)
+
+    async def main():
+        task = asyncio.ensure_future(optional_model.optimize_async())
+        await asyncio.sleep(0.1)
+        task.cancel()
+        with pytest.raises(asyncio.CancelledError):
+            await task
+        assert task.cancelled()
+        # The solve has returned and its results are cached: the model answers at once.
+        assert optional_fake.call_count("COPT_Interrupt") == 1
+        assert optional_model.get_model_attr("Status") == 1
+
+    start = time.monotonic()
+    asyncio.run(main())
+    assert time.monotonic() - start < 10.0
+    optional_fake.set_solve_seconds(0.0)
+    assert optional_model.optimize() == 1
+
+
+def test_a_task_cancelled_as_its_solve_is_handed_over_still_stops_it(optional_fake, optional_model):
+    optional_model.add_variable()
+    optional_fake.set_solve_seconds(30.0)
+
+    async def main():
+        task = asyncio.ensure_future(optional_model.optimize_async())
+        await asyncio.sleep(0)  # the task's first step: the worker may not have reached COPT_Solve yet
+        task.cancel()
+        with pytest.raises(asyncio.CancelledError):
+            await task
+
+    start = time.monotonic()
+    asyncio.run(main())
+    assert time.monotonic() - start < 10.0
+
+
+def test_an_interrupter_stops_a_solve_run_by_optimize_async(optional_fake, optional_model):
+    optional_model.add_variable()
+    optional_fake.set_solve_seconds(30.0)
+    interrupter = optional_model.interrupter()
+
+    async def main():
+        asyncio.get_running_loop().call_later(0.1, interrupter.interrupt)
+        return await optional_model.optimize_async()
+
+    start = time.monotonic()
+    assert asyncio.run(main()) == 1
+    assert time.monotonic() - start < 10.0
+    assert optional_fake.call_count("COPT_Interrupt") == 1
+
+
+@pytest.mark.parametrize("shared_env", [True, False], ids=["one-env", "own-envs"])
+def test_gather_solves_many_models_side_by_side(optional_fake, optional_home, shared_env):
+    env = quorlix_copt.Env(dll_path=optional_home) if shared_env else None
+    models = [quorlix_copt.Model(env=env) if env else quorlix_copt.Model(dll_path=optional_home) for _ in range(8)]
+    for model in models:
+        model.add_variable()
+    optional_fake.set_solve_seconds(0.3)
+
+    async def main():
+        return await asyncio.gather(*(model.optimize_async() for model in models))
+
+    start = time.monotonic()
+    assert asyncio.run(main()) == [1] * 8
+    assert time.monotonic() - start < 0.3 * 8 / 2  # side by side, not one after another
+    assert optional_fake.call_count("COPT_Solve") == 8
+
+
+def test_optimize_async_awaited_without_a_running_loop_refuses_and_changes_nothing(optional_fake, optional_model):
+    optional_model.add_variable()
+    awaitable = optional_model.optimize_async()  # like a coroutine: nothing happens before it is awaited
+    optional_fake.reset()
+    with pytest.raises(RuntimeError, match="no running event loop"):
+        awaitable.__await__().send(None)
+    assert optional_fake.calls() == []
+    assert optional_model.optimize() == 1
+
+
+def test_a_task_cancelled_before_its_first_step_solves_nothing(optional_fake, optional_model):
+    optional_model.add_variable()
+    optional_fake.reset()
+
+    async def main():
+        task = asyncio.ensure_future(optional_model.optimize_async())
+        task.cancel()
+        with pytest.raises(asyncio.CancelledError):
+            await task
+
+    asyncio.run(main())
+    assert optional_fake.call_count("COPT_Solve") == 0
+    assert optional_model.optimize() == 1
+
+
+def test_the_awaitable_is_awaited_once_and_made_by_its_model_only(optional_model):
+    optional_model.add_variable()
+
+    async def main():
+        awaitable = optional_model.optimize_async()
+        assert await awaitable == 1
+        with pytest.raises(RuntimeError, match="already awaited"):
+            await awaitable
+        return type(awaitable)
+
+    kind = asyncio.run(main())
+    assert kind.__name__ not in quorlix_copt.__all__
+    with pytest.raises(TypeError, match=r"made by Model\.optimize_async\(\)"):
+        kind()
+
+
+def test_a_loop_closed_before_the_solve_ends_gets_the_model_back_all_the_same(optional_fake, optional_model,
+                                                                               monkeypatch):
+    optional_model.add_variable()
+    optional_fake.set_solve_seconds(0.3)
+    unraisable = []
+    monkeypatch.setattr(sys, "unraisablehook", lambda report: unraisable.append(report.exc_value))
+    loop = asyncio.new_event_loop()
+
+    async def start():
+        task = asyncio.ensure_future(optional_model.optimize_async())
+        await asyncio.sleep(0.05)
+        return task
+
+    task = loop.run_until_complete(start())
+    loop.close()  # the task is left waiting
+    deadline = time.monotonic() + 10.0
+    while time.monotonic() < deadline:
+        try:
+            status = optional_model.get_model_attr("Status")
+            break
+        except RuntimeError as refused:
+            assert str(refused) == "Already mutably borrowed"
+            time.sleep(0.01)
+    assert status == 1
+    assert optional_model.optimize() == 1
+    assert [str(e) for e in unraisable] == ["Event loop is closed"]
+    del task

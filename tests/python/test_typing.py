@@ -60,6 +60,11 @@ GOOD = """
     model.set_objective_coefficient(x, 4)
     model.set_mip_start(ids, [0.0, 1.0])
     model.write(pathlib.Path("plan.lp"))
+    stopper = model.interrupter()
+    stopper.interrupt()
+
+    async def solve_async() -> int:
+        return await model.optimize_async()
 """
 
 BAD = """

@@ -1,5 +1,5 @@
 import os
-from collections.abc import Callable
+from collections.abc import Awaitable, Callable
 from typing import Literal, Protocol, SupportsFloat, SupportsIndex, TypedDict, TypeVar, final
 
 __all__ = ["Env", "Model"]
@@ -55,6 +55,22 @@ class Env:
             UnicodeEncodeError: ``dll_path`` cannot be encoded as UTF-8.
             RuntimeError: the library was not found or could not be loaded (a note
                 tells more), or COPT could not create an environment.
+        """
+
+@final
+class _Interrupter:
+    """Stops the running solve of the model it came from (Model.interrupter()).
+
+    It holds no reference to the model: once the model is gone, interrupt() does nothing.
+    """
+
+    def interrupt(self) -> None:
+        """Ask the model's running solve to stop, and return at once.
+
+        Safe from any thread, a signal handler or a callback. The solve ends as with
+        Ctrl-C: status 10 ("interrupted"), its incumbent kept, optimize() returning its
+        code (4 with a solution). Nothing happens, and nothing is left for the next
+        solve, when none runs or the model is gone.
         """
 
 @final
@@ -301,6 +317,35 @@ class Model:
             KeyboardInterrupt: Ctrl-C during the solve (or raised by the log's write),
                 raised after the outcome was kept; a Ctrl-C from just before the call
                 is raised before anything is solved.
+        """
+
+    def optimize_async(self) -> Awaitable[int]:
+        """Solve the model on a thread of the module's own while the event loop goes on.
+
+        Like a coroutine, the object returned does nothing until it is awaited, in the
+        model's thread with its event loop running. From then until the solve's outcome
+        is kept, every other method of this model raises the re-entrancy RuntimeError
+        ("Already borrowed" or "Already mutably borrowed") and changes nothing; other
+        models, in this thread or others, go on. Many models may be solved at once with
+        asyncio.gather. The log and the exit of the interpreter are handled as in
+        optimize(); Ctrl-C reaches the event loop, which cancels its tasks.
+
+        Returns:
+            optimize()'s code, in the loop's thread.
+
+        Raises:
+            asyncio.CancelledError: the awaiting task was cancelled; the solve was
+                interrupted, and the exception is raised once it has stopped and its
+                outcome is kept (status 10 when COPT_Interrupt stopped it).
+            RuntimeError: as optimize(); also when awaited without a running event loop
+                or, the model being borrowed, re-entrantly.
+        """
+
+    def interrupter(self) -> _Interrupter:
+        """An object that stops this model's running solve from any thread.
+
+        Raises:
+            RuntimeError: the library does not provide COPT_Interrupt.
         """
 
     def get_var_value(self, var_id: SupportsIndex) -> float | None:

@@ -1,12 +1,14 @@
-// Model.update, optimize, get_var_value, get_objective_value, the parameters
-// (set_optimizer_attr, get_optimizer_attr, get_param_info), set_log_callback and
-// set_log_file.
+// Model.update, optimize, interrupter, get_var_value, get_objective_value, the
+// parameters (set_optimizer_attr, get_optimizer_attr, get_param_info),
+// set_log_callback and set_log_file.
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <utility>
 #include <variant>
 
 #include "errors.hpp"
+#include "interrupter.hpp"
 #include "model_type.hpp"
 #include "solve_control.hpp"
 
@@ -75,31 +77,36 @@ PyObject* update(CoptOptimizer& optimizer) {
     Py_RETURN_NONE;
 }
 
-// COPT_Solve with the interpreter released and, where it can be, Ctrl-C
-// forwarded to COPT_Interrupt for the length of the call.
+// COPT_Solve with the interpreter released and, where it can be, Ctrl-C and
+// the model's interrupters forwarded to COPT_Interrupt for the length of the call.
 class ReleasedSolve final : public nax::copt::SolveRunner {
 public:
-    ReleasedSolve(SigintForwarder& forwarder, const void* log_key) : forwarder_(forwarder), log_key_(log_key) {}
+    ReleasedSolve(SigintForwarder& forwarder, SolveSlot& slot, const void* log_key)
+        : forwarder_(forwarder), slot_(slot), log_key_(log_key) {}
     int run(const nax::copt::CoptApi& api, copt_prob* prob) noexcept override {
         forwarder_.aim(api, prob);
+        if (api.COPT_Interrupt != nullptr) slot_.aim(api.COPT_Interrupt, prob);
         const int code = solve_released(api, prob, log_key_);
+        slot_.disarm();
         forwarder_.disarm();
         return code;
     }
 
 private:
     SigintForwarder& forwarder_;
+    SolveSlot& slot_;
     const void* log_key_;
 };
 
 PyObject* optimize(ModelObject& model) {
     CoptOptimizer& optimizer = model.value();
+    const std::shared_ptr<SolveSlot> slot = solve_slot_of(&optimizer);
     SigintForwarder forwarder;
     // A Ctrl-C that came before the call raises here, and nothing is solved.
     if (forwarder.install() < 0) return nullptr;
     void* log_key = &model.log;
     optimizer.route_log(log_line_to_python, log_key);
-    ReleasedSolve solve(forwarder, log_key);
+    ReleasedSolve solve(forwarder, *slot, log_key);
     auto code = optimizer.optimize(&solve);
     if (!code) {
         to_py_runtime_error(std::move(code.error()));
@@ -109,6 +116,12 @@ PyObject* optimize(ModelObject& model) {
     // The outcome is cached first, so a caller that catches KeyboardInterrupt can read it.
     if (forwarder.deliver() < 0) return nullptr;
     return PyLong_FromUnsignedLong(*code);
+}
+
+// An object that stops this model's running solve from any thread.
+PyObject* interrupter(CoptOptimizer& optimizer) {
+    if (auto entry = optimizer.interrupt_entry(); !entry) return to_py_runtime_error(std::move(entry.error()));
+    return new_interrupter(solve_slot_of(&optimizer));
 }
 
 PyObject* get_var_value(CoptOptimizer& optimizer, Index var_id) {
@@ -184,6 +197,7 @@ std::span<const PyMethodDef> solve_methods() {
     static const PyMethodDef methods[] = {
         Glue::method<"update", Exclusive, update>(),
         Glue::method<"optimize", Exclusive, optimize>(),
+        Glue::method<"interrupter", Shared, interrupter>(),
         Glue::method<"get_var_value", Shared, get_var_value, "var_id">(),
         Glue::method<"get_objective_value", Shared, get_objective_value>(),
         Glue::method<"set_optimizer_attr", Exclusive, set_optimizer_attr, "attr", "value">(),

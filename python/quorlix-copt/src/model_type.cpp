@@ -6,6 +6,7 @@
 #include "env_type.hpp"
 #include "errors.hpp"
 #include "heap_type.hpp"
+#include "interrupter.hpp"
 #include "library.hpp"
 
 namespace quorlix {
@@ -40,7 +41,7 @@ PyMethodDef* model_methods() {
     static std::vector<PyMethodDef> table = [] {
         std::vector<PyMethodDef> methods;
         for (const auto group : {model::variable_methods(), model::constraint_methods(),
-                                 model::csr_constraint_methods(), model::solve_methods(),
+                                 model::csr_constraint_methods(), model::solve_methods(), model::async_solve_methods(),
                                  model::solution_methods(), model::change_methods()})
             methods.insert(methods.end(), group.begin(), group.end());
         methods.push_back({nullptr, nullptr, 0, nullptr});
@@ -61,9 +62,11 @@ int model_clear(PyObject* self) {
     return 0;
 }
 
+// The model's interrupters stop finding it before its optimizer goes.
 void model_dealloc(PyObject* self) {
     PyObject_GC_UnTrack(self);
     model_clear(self);
+    forget_solve_slot(&ModelObject::from(self).value());
     dealloc_native<nax::copt::CoptOptimizer, kModelTypeName>(self);
 }
 

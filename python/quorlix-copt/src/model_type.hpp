@@ -45,6 +45,7 @@ using Glue = MethodGlue<CoptOptimizer, kModelTypeName, "Model">;
 [[nodiscard]] std::span<const PyMethodDef> constraint_methods();  // model_constraints.cpp
 [[nodiscard]] std::span<const PyMethodDef> csr_constraint_methods();  // model_constraints_csr.cpp
 [[nodiscard]] std::span<const PyMethodDef> solve_methods();       // model_solve.cpp
+[[nodiscard]] std::span<const PyMethodDef> async_solve_methods(); // model_solve_async.cpp
 [[nodiscard]] std::span<const PyMethodDef> solution_methods();    // model_solution.cpp
 [[nodiscard]] std::span<const PyMethodDef> change_methods();      // model_changes.cpp
 

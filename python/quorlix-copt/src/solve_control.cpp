@@ -329,6 +329,22 @@ int solve_released(const nax::copt::CoptApi& api, copt_prob* prob, const void* l
     return code;
 }
 
+int solve_unlocked(const nax::copt::CoptApi& api, copt_prob* prob, const void* log_key) noexcept {
+    ExitState& state = exit_state();
+    {
+        std::lock_guard lock(state.mutex);
+        state.solving.push_back({&api, prob, log_key, false});
+    }
+    const int code = api.COPT_Solve(prob);
+    std::lock_guard lock(state.mutex);
+    std::erase_if(state.solving, [prob](const RunningSolve& solve) { return solve.prob == prob; });
+    return code;
+}
+
+bool enter_python_from_worker() noexcept { return enter_python(); }
+
+void leave_python_from_worker() noexcept { leave_python(); }
+
 void log_line_to_python(char* message, void* log_key) noexcept {
     if (message == nullptr || !enter_python(log_key)) return;
     const PyGILState_STATE gil = PyGILState_Ensure();

@@ -41,6 +41,16 @@ struct LogSink {
 // userdata the problem's log callback was given: it ties its lines to this solve.
 [[nodiscard]] int solve_released(const nax::copt::CoptApi& api, copt_prob* prob, const void* log_key) noexcept;
 
+// The same from a thread of the module's own that does not hold the lock: the
+// exit hook interrupts the solve like any other.
+[[nodiscard]] int solve_unlocked(const nax::copt::CoptApi& api, copt_prob* prob, const void* log_key) noexcept;
+
+// Before a thread of the module's own takes the interpreter lock: false once
+// the exit hook has run, and then it must not. After true, leave_python_from_worker
+// once the lock is released again (the exit hook waits for it).
+[[nodiscard]] bool enter_python_from_worker() noexcept;
+void leave_python_from_worker() noexcept;
+
 // COPT's log callback, `log_key` its userdata, a LogSink: each line to the
 // sink's callback without a line end, or without one to sys.stdout with a line
 // end, taking the interpreter lock for it. An Exception from the call is

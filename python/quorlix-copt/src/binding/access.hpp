@@ -76,6 +76,12 @@ public:
     Access& operator=(Access&&) = delete;
     Access(const Access&) = delete;
     Access& operator=(const Access&) = delete;
+    // Leaves the access taken past this guard's life, for work that goes on
+    // after the call returns (a solve on another thread); end_kept gives it
+    // back, on the owner thread.
+    void keep() && noexcept { state_ = nullptr; }
+    static void end_kept(AccessState& state) noexcept { state.borrows = 0; }
+
     ~Access() {
         if (!state_) return;
         if (state_->borrows == AccessState::kExclusive)

@@ -161,6 +161,11 @@ public:
     // COPT_Solve (through `runner` when one is given), then the attributes and
     // (with a solution) the column values.
     [[nodiscard]] Result<std::uint32_t> optimize(SolveRunner* runner = nullptr);
+    // COPT_Interrupt, for stopping this optimizer's solves from another thread;
+    // missing_entry_point's error when the library leaves it out.
+    [[nodiscard]] Result<COPT_Interrupt_fn*> interrupt_entry() const {
+        return optional_entry(*api_, &CoptApi::COPT_Interrupt, "COPT_Interrupt");
+    }
     // Sends COPT's log to `callback` from the next solve on: COPT_SetLogCallback,
     // then "LogToConsole" 0, tried once per problem. Nothing when the library
     // lacks COPT_SetLogCallback or "LogToConsole" was set through
