@@ -3,6 +3,7 @@ log file (set_log_file), on the double's variant with the optional entry points 
 
 from __future__ import annotations
 
+import asyncio
 import contextlib
 import errno
 import gc
@@ -277,6 +278,15 @@ def test_the_runtimes_log_reaches_a_callback_and_not_sys_stdout(capfd):
     assert any(line.startswith("Objective value") for line in lines)
     assert all("\n" not in line for line in lines)
     assert captured.getvalue() == ""
+    assert capfd.readouterr().out == ""
+
+
+def test_an_awaited_solves_log_reaches_the_callback_too(capfd):
+    m = runtime_lp()
+    lines: list[str] = []
+    m.set_log_callback(lines.append)
+    assert asyncio.run(m.optimize_async()) == 1
+    assert any(line.startswith("Objective value") for line in lines)
     assert capfd.readouterr().out == ""
 
 
