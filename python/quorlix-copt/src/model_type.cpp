@@ -53,12 +53,12 @@ PyMethodDef* model_methods() {
 // The log callback is the one Python reference a Model holds: visited and
 // cleared, so that a cycle through it (model -> callback -> model) is collected.
 int model_traverse(PyObject* self, visitproc visit, void* arg) {
-    Py_VISIT(static_cast<ModelObject&>(ModelObject::from(self)).log.callback);
+    Py_VISIT(ModelObject::from(self).log.callback);
     return traverse_native(self, visit, arg);
 }
 
 int model_clear(PyObject* self) {
-    Py_CLEAR(static_cast<ModelObject&>(ModelObject::from(self)).log.callback);
+    Py_CLEAR(ModelObject::from(self).log.callback);
     return 0;
 }
 

@@ -28,6 +28,8 @@ inline constexpr char kModelTypeName[] = "quorlix_copt::model::Model";
 // none: sys.stdout); the sink stays where it is for the object's life, since
 // it ties the log's lines to the model's solves.
 struct ModelObject : NativeObject<nax::copt::CoptOptimizer> {
+    [[nodiscard]] static ModelObject& from(PyObject* self) { return *reinterpret_cast<ModelObject*>(self); }
+
     LogSink log;
 };
 
