@@ -42,6 +42,30 @@ def fake(_fake_session) -> Iterator:
     _fake_session.reset()
 
 
+@pytest.fixture(scope="session")
+def optional_home() -> str:
+    """The directory to pass as dll_path for the double's variant with the optional entry points."""
+    from fakecopt import variant_home
+
+    return str(variant_home("optional"))
+
+
+@pytest.fixture(scope="session")
+def _optional_session(optional_home: str):
+    from fakecopt import FakeCopt
+
+    return FakeCopt(os.path.join(optional_home, "lib", "libcopt.so"))
+
+
+@pytest.fixture
+def optional_fake(_optional_session) -> Iterator:
+    """The variant with the optional entry points, with a fresh log and no scripted faults."""
+    gc.collect()
+    _optional_session.reset()
+    yield _optional_session
+    _optional_session.reset()
+
+
 @pytest.fixture
 def copt_calls(fake) -> Callable[[], list[dict[str, Any]]]:
     """The double's recorded calls without releases (COPT_Delete*), which a garbage

@@ -4,14 +4,13 @@ without these entry points."""
 
 from __future__ import annotations
 
-import gc
 import json
 import math
 import os
 
 import pytest
 
-from fakecopt import FakeCopt, variant_home
+from fakecopt import variant_home
 from quorlix_copt import Model
 from test_reentrancy import CallsBack
 from test_threads import run_in_thread
@@ -19,30 +18,16 @@ from test_threads import run_in_thread
 INF = math.inf
 
 
-@pytest.fixture(scope="session")
-def _optional_session() -> FakeCopt:
-    return FakeCopt(variant_home("optional") / "lib" / "libcopt.so")
-
-
 @pytest.fixture
-def optional(_optional_session):
-    """The variant with the optional entry points, with a fresh log and no scripted faults."""
-    gc.collect()
-    _optional_session.reset()
-    yield _optional_session
-    _optional_session.reset()
-
-
-@pytest.fixture
-def solved(optional):
+def solved(optional_fake):
     """Three variables x0..x2 in [0, 10], rows c0: x0 + 2 x1 <= 4 and c1: x1 - x2 >= 1, solved on the
     double (its problem is number 1); the log is emptied afterwards."""
     model = Model(dll_path=str(variant_home("optional")))
     model.add_variables(3, ubs=[10.0, 10.0, 10.0])
     model.add_constraints([[0, 1], [1, 2]], [[1.0, 2.0], [1.0, -1.0]], [0.0, 0.0], ["<", ">"], [4.0, 1.0])
-    optional.set_solution([1.0, 2.0, 3.0])
+    optional_fake.set_solution([1.0, 2.0, 3.0])
     assert model.optimize() == 1
-    optional.reset()
+    optional_fake.reset()
     return model
 
 
@@ -128,11 +113,11 @@ CHANGES = [
 
 
 @pytest.mark.parametrize(("change", "calls", "applied"), CHANGES)
-def test_a_change_makes_its_calls_and_discards_the_solution(solved, optional, change, calls, applied):
+def test_a_change_makes_its_calls_and_discards_the_solution(solved, optional_fake, change, calls, applied):
     assert solved.get_var_value(0) == 1.0
     assert change(solved) is None
-    assert change_calls(optional) == calls
-    assert applied(optional)
+    assert change_calls(optional_fake) == calls
+    assert applied(optional_fake)
     assert solved.get_var_value(0) is None and solved.get_objective_value() is None
 
 
@@ -142,23 +127,23 @@ def test_a_change_makes_its_calls_and_discards_the_solution(solved, optional, ch
      lambda m: m.set_vars_bounds([], [], []), lambda m: m.set_vars_bounds([0, 1])],
     ids=["no-side", "no-row-side", "empty-lists", "no-lists"],
 )
-def test_nothing_to_change_makes_no_call_and_keeps_the_solution(solved, optional, unchanged):
+def test_nothing_to_change_makes_no_call_and_keeps_the_solution(solved, optional_fake, unchanged):
     unchanged(solved)
-    assert change_calls(optional) == []
+    assert change_calls(optional_fake) == []
     assert solved.get_var_value(0) == 1.0
 
 
-def test_mip_start_is_handed_over_clamped_and_keeps_the_solution(solved, optional):
+def test_mip_start_is_handed_over_clamped_and_keeps_the_solution(solved, optional_fake):
     solved.set_mip_start([2, 0], [1e40, -INF])
     solved.set_mip_start((1,), (0.5,))
-    assert change_calls(optional) == [
+    assert change_calls(optional_fake) == [
         {"fn": "COPT_AddMipStart", "n": 2, "idx": [2, 0], "val": [1e30, -1e30]},
         {"fn": "COPT_AddMipStart", "n": 1, "idx": [1], "val": [0.5]},
     ]
-    assert optional.prob(1)["mip_starts"] == [[[2, 1e30], [0, -1e30]], [[1, 0.5]]]
+    assert optional_fake.prob(1)["mip_starts"] == [[[2, 1e30], [0, -1e30]], [[1, 0.5]]]
     assert solved.get_var_value(0) == 1.0
     solved.set_mip_start([], [])
-    assert optional.call_count("COPT_AddMipStart") == 2
+    assert optional_fake.call_count("COPT_AddMipStart") == 2
 
 
 @pytest.mark.parametrize(
@@ -166,16 +151,16 @@ def test_mip_start_is_handed_over_clamped_and_keeps_the_solution(solved, optiona
     [("model.mps", "COPT_WriteMps"), ("MODEL.MpS", "COPT_WriteMps"), ("m.lp", "COPT_WriteLp"),
      ("m.LP", "COPT_WriteLp"), ("dots.in.name.lp", "COPT_WriteLp")],
 )
-def test_write_picks_the_format_by_suffix_and_keeps_the_solution(solved, optional, tmp_path, name, entry_point):
+def test_write_picks_the_format_by_suffix_and_keeps_the_solution(solved, optional_fake, tmp_path, name, entry_point):
     path = tmp_path / name
     solved.write(path if entry_point == "COPT_WriteLp" else str(path))
-    assert change_calls(optional) == [{"fn": entry_point, "path": str(path)}]
+    assert change_calls(optional_fake) == [{"fn": entry_point, "path": str(path)}]
     assert json.loads(path.read_text())["rows"][0]["name"] == "c0"  # the double writes what it holds
     assert solved.get_var_value(0) == 1.0
 
 
-def test_write_reports_an_unwritable_path_with_the_solvers_code(solved, optional, tmp_path):
-    optional.set_message(5, "cannot open the file")
+def test_write_reports_an_unwritable_path_with_the_solvers_code(solved, optional_fake, tmp_path):
+    optional_fake.set_message(5, "cannot open the file")
     with pytest.raises(OSError) as raised:
         solved.write(tmp_path / "missing" / "m.mps")
     # COPT's code and text, not the system's error number, which COPT does not report
@@ -253,13 +238,13 @@ REFUSALS = [
 
 
 @pytest.mark.parametrize(("call", "error", "message"), REFUSALS)
-def test_refused_calls_change_nothing(solved, optional, call, error, message):
-    before = optional.prob(1)
+def test_refused_calls_change_nothing(solved, optional_fake, call, error, message):
+    before = optional_fake.prob(1)
     with pytest.raises(error) as raised:
         call(solved)
     assert str(raised.value) == message
-    assert change_calls(optional) == []
-    assert optional.prob(1) == before
+    assert change_calls(optional_fake) == []
+    assert optional_fake.prob(1) == before
     assert solved.get_var_value(0) == 1.0
 
 
@@ -283,13 +268,13 @@ class BytesPath:
         (lambda m: m.write(BytesPath()), TypeError, "'BytesPath' object is not an instance of 'str'", "path"),
     ],
 )
-def test_conversion_refusals_carry_the_parameter_note(solved, optional, call, error, message, parameter):
+def test_conversion_refusals_carry_the_parameter_note(solved, optional_fake, call, error, message, parameter):
     with pytest.raises(error) as raised:
         call(solved)
     if message is not None:
         assert str(raised.value) == message
     assert raised.value.__notes__ == [f"while processing '{parameter}'"]
-    assert change_calls(optional) == []
+    assert change_calls(optional_fake) == []
 
 
 def test_binding_refusals(solved):
@@ -303,13 +288,13 @@ def test_binding_refusals(solved):
 
 # --- scripted failures -------------------------------------------------------------------------------------
 
-def test_a_refused_change_keeps_the_model_and_the_solution(solved, optional):
-    optional.fail("COPT_SetElem", 7, times=1)
-    optional.set_message(7, "no such entry")
+def test_a_refused_change_keeps_the_model_and_the_solution(solved, optional_fake):
+    optional_fake.fail("COPT_SetElem", 7, times=1)
+    optional_fake.set_message(7, "no such entry")
     with pytest.raises(RuntimeError) as raised:
         solved.set_coefficient(0, 0, 2.0)
     assert str(raised.value) == "COPT error in COPT_SetElem: code 7: no such entry"
-    assert rows(optional)[0]["entries"] == [[0, 1.0], [1, 2.0]]
+    assert rows(optional_fake)[0]["entries"] == [[0, 1.0], [1, 2.0]]
     assert solved.get_var_value(0) == 1.0
 
 
@@ -319,32 +304,32 @@ def test_a_refused_change_keeps_the_model_and_the_solution(solved, optional):
      (lambda m: m.set_vars_bounds([0], [1], [2]), "COPT_SetColUpper"),
      (lambda m: m.set_constraint_bounds(0, 1, 2), "COPT_SetRowUpper")],
 )
-def test_when_the_second_side_fails_the_first_stays_and_the_solution_is_gone(solved, optional, change, upper_entry):
-    optional.fail(upper_entry, 9, times=1)
+def test_when_the_second_side_fails_the_first_stays_and_the_solution_is_gone(solved, optional_fake, change, upper_entry):
+    optional_fake.fail(upper_entry, 9, times=1)
     with pytest.raises(RuntimeError) as raised:
         change(solved)
     assert str(raised.value) == f"COPT error in {upper_entry}: code 9"
-    items = cols(optional)[0] if "Col" in upper_entry else rows(optional)[0]
+    items = cols(optional_fake)[0] if "Col" in upper_entry else rows(optional_fake)[0]
     assert items["lb"] == 1.0 and items["ub"] != 2.0
     assert solved.get_var_value(0) is None
 
 
-def test_a_refused_mip_start_raises_and_keeps_the_solution(solved, optional):
-    optional.fail("COPT_AddMipStart", 3, times=1)
+def test_a_refused_mip_start_raises_and_keeps_the_solution(solved, optional_fake):
+    optional_fake.fail("COPT_AddMipStart", 3, times=1)
     with pytest.raises(RuntimeError, match="COPT error in COPT_AddMipStart: code 3"):
         solved.set_mip_start([0], [1.0])
-    assert optional.prob(1)["mip_starts"] == []
+    assert optional_fake.prob(1)["mip_starts"] == []
     assert solved.get_var_value(0) == 1.0
 
 
 # --- access and threads ------------------------------------------------------------------------------------
 
-def test_changes_take_exclusive_access_and_write_shared(solved, optional, tmp_path):
+def test_changes_take_exclusive_access_and_write_shared(solved, optional_fake, tmp_path):
     with pytest.raises(RuntimeError) as raised:
         solved.set_var_bounds(0, CallsBack(lambda: solved.get_var_value(0), 1.0))
     assert str(raised.value) == "Already mutably borrowed"
     assert raised.value.__notes__ == ["while processing 'lb'"]
-    assert change_calls(optional) == []
+    assert change_calls(optional_fake) == []
 
     seen = []
 
@@ -358,10 +343,10 @@ def test_changes_take_exclusive_access_and_write_shared(solved, optional, tmp_pa
     assert (tmp_path / "m.lp").exists()
 
 
-def test_changes_refuse_another_thread(solved, optional):
+def test_changes_refuse_another_thread(solved, optional_fake):
     error = run_in_thread(lambda: solved.set_objective_coefficient(0, 1.0))
     assert type(error).__name__ == "InternalFailure"
-    assert change_calls(optional) == []
+    assert change_calls(optional_fake) == []
 
 
 # --- a library without the optional entry points -------------------------------------------------------------

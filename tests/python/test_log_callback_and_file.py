@@ -19,19 +19,6 @@ import quorlix_highs
 from fakecopt import FakeCopt, variant_home
 
 
-@pytest.fixture(scope="module")
-def optional_home() -> str:
-    return str(variant_home("optional"))
-
-
-@pytest.fixture
-def optional_fake(optional_home):
-    fake = FakeCopt(os.path.join(optional_home, "lib", "libcopt.so"))
-    fake.reset()
-    yield fake
-    fake.reset()
-
-
 @pytest.fixture
 def optional_model(optional_fake, optional_home) -> quorlix_copt.Model:
     model = quorlix_copt.Model(dll_path=optional_home)

@@ -3,12 +3,11 @@ COPT calls, what each answer becomes in Python, the refusals, and the error of a
 
 from __future__ import annotations
 
-import gc
 import os
 
 import pytest
 
-from fakecopt import FakeCopt, variant_home
+from fakecopt import variant_home
 from quorlix_copt import Model
 
 # The double's fixed default, minimum and maximum of every parameter it knows.
@@ -17,28 +16,15 @@ DBL_RANGE = (0.25, -0.5, 2.5)
 UNKNOWN = 3  # the double's code for a name it does not know
 
 
-@pytest.fixture(scope="session")
-def _optional_session() -> FakeCopt:
-    return FakeCopt(variant_home("optional") / "lib" / "libcopt.so")
-
-
 @pytest.fixture
-def optional(_optional_session):
-    gc.collect()
-    _optional_session.reset()
-    yield _optional_session
-    _optional_session.reset()
-
-
-@pytest.fixture
-def model(optional):
+def model(optional_fake):
     """A model whose "Threads" (int), "RelGap" (real), "Logging" and "TimeLimit" the double knows."""
     m = Model(dll_path=str(variant_home("optional")))
     m.set_optimizer_attr("Threads", 3)
     m.set_optimizer_attr("RelGap", 0.125)
     m.set_optimizer_attr("Silent", True)
     m.set_optimizer_attr("TimeLimit", 60.0)
-    optional.reset()
+    optional_fake.reset()
     return m
 
 
@@ -57,10 +43,10 @@ def getter_calls(fake):
                      id="real"),
     ],
 )
-def test_get_optimizer_attr_reads_the_parameter_with_the_getter_of_its_kind(model, optional, attr, expected, calls):
+def test_get_optimizer_attr_reads_the_parameter_with_the_getter_of_its_kind(model, optional_fake, attr, expected, calls):
     value = model.get_optimizer_attr(attr)
     assert value == expected and type(value) is type(expected)
-    assert getter_calls(optional) == calls
+    assert getter_calls(optional_fake) == calls
 
 
 @pytest.mark.parametrize(("logging", "silent"), [(0, True), (1, False), (4, False)])
@@ -87,24 +73,24 @@ def test_silent_is_logging_zero(model, logging, silent):
                      + [(f"COPT_GetIntParam{f}", "Logging", 0) for f in ("Def", "Min", "Max")], id="silent"),
     ],
 )
-def test_get_param_info_reads_value_default_minimum_and_maximum(model, optional, attr, expected, calls):
+def test_get_param_info_reads_value_default_minimum_and_maximum(model, optional_fake, attr, expected, calls):
     info = model.get_param_info(attr)
     assert info == expected
     assert [type(info[key]) for key in ("value", "default", "min", "max")] == [type(expected["value"])] * 4
-    assert getter_calls(optional) == calls
+    assert getter_calls(optional_fake) == calls
 
 
 @pytest.mark.parametrize("method", ["get_optimizer_attr", "get_param_info"])
-def test_an_unknown_name_raises_the_refusal_of_the_real_getter(model, optional, method):
-    optional.set_message(UNKNOWN, "unknown parameter")
+def test_an_unknown_name_raises_the_refusal_of_the_real_getter(model, optional_fake, method):
+    optional_fake.set_message(UNKNOWN, "unknown parameter")
     with pytest.raises(RuntimeError) as raised:
         getattr(model, method)("Nope")
     assert str(raised.value) == "COPT error in COPT_GetDblParam(Nope): code 3: unknown parameter"
 
 
 @pytest.mark.parametrize("fn", ["COPT_GetDblParamDef", "COPT_GetDblParamMin", "COPT_GetDblParamMax"])
-def test_a_failing_range_getter_raises_with_its_name(model, optional, fn):
-    optional.fail(fn, 12, 1)
+def test_a_failing_range_getter_raises_with_its_name(model, optional_fake, fn):
+    optional_fake.fail(fn, 12, 1)
     with pytest.raises(RuntimeError) as raised:
         model.get_param_info("RelGap")
     assert str(raised.value).startswith(f"COPT error in {fn}(RelGap): code 12")
@@ -112,11 +98,11 @@ def test_a_failing_range_getter_raises_with_its_name(model, optional, fn):
 
 
 @pytest.mark.parametrize("method", ["get_optimizer_attr", "get_param_info"])
-def test_a_name_with_nul_is_refused_before_any_call(model, optional, method):
+def test_a_name_with_nul_is_refused_before_any_call(model, optional_fake, method):
     with pytest.raises(RuntimeError) as raised:
         getattr(model, method)("Rel\0Gap")
     assert str(raised.value) == "Invalid input: raw COPT parameter name contains an embedded NUL byte"
-    assert getter_calls(optional) == []
+    assert getter_calls(optional_fake) == []
 
 
 @pytest.mark.parametrize("method", ["get_optimizer_attr", "get_param_info"])

@@ -21,22 +21,9 @@ import pytest
 
 import quorlix_copt
 import sigint_children
-from fakecopt import FakeCopt, variant_home
+from fakecopt import FakeCopt
 
 TESTS = os.path.dirname(__file__)
-
-
-@pytest.fixture(scope="module")
-def optional_home() -> str:
-    return str(variant_home("optional"))
-
-
-@pytest.fixture
-def optional_fake(optional_home):
-    fake = FakeCopt(os.path.join(optional_home, "lib", "libcopt.so"))
-    fake.reset()
-    yield fake
-    fake.reset()
 
 
 @pytest.fixture
