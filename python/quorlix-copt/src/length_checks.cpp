@@ -11,10 +11,10 @@ bool refuse_shape(const char* parameter, std::string_view message) noexcept {
     return false;
 }
 
-bool ensure_length(std::size_t actual, std::size_t expected, const char* parameter) noexcept {
+bool ensure_length(std::size_t actual, std::size_t expected, const char* label, bool noted) noexcept {
     if (actual == expected) return true;
-    PyErr_Format(exception_of(nax::ErrorKind::WrongLength), "%s has length %zu, expected %zu", parameter, actual, expected);
-    add_parameter_note(parameter);
+    PyErr_Format(exception_of(nax::ErrorKind::WrongLength), "%s has length %zu, expected %zu", label, actual, expected);
+    if (noted) add_parameter_note(label);
     return false;
 }
 

@@ -1,19 +1,12 @@
 // Model.add_constraint, Model.add_constraints and Model.set_objective: linear
 // functions given as parallel index and coefficient lists plus a constant.
 #include "errors.hpp"
+#include "length_checks.hpp"
 #include "model_type.hpp"
 #include "new_ids.hpp"
 
 namespace quorlix::model {
 namespace {
-
-// WrongLength (ValueError) "{label} has length {actual}, expected {expected}".
-bool ensure_py_len(std::size_t actual, std::size_t expected, const char* label) {
-    if (actual == expected) return true;
-    raise_error({nax::ErrorKind::WrongLength, std::string(label) + " has length " + std::to_string(actual) +
-                                                  ", expected " + std::to_string(expected)});
-    return false;
-}
 
 // "<", "=", ">" with the right-hand side; ValueError for any other character.
 std::optional<nax::ScalarSetType> scalar_set(char32_t sense, double rhs) {
@@ -34,7 +27,7 @@ std::optional<nax::ScalarSetType> scalar_set(char32_t sense, double rhs) {
 // "{label} has length ..." when the two lists differ.
 std::optional<nax::LinearFunction> linear_function(TermVariables vars, const std::vector<double>& coeffs,
                                                    double constant, const char* label) {
-    if (!ensure_py_len(coeffs.size(), vars.terms.size(), label)) return std::nullopt;
+    if (!ensure_length(coeffs.size(), vars.terms.size(), label, false)) return std::nullopt;
     for (std::size_t k = 0; k < vars.terms.size(); ++k) vars.terms[k].coefficient = coeffs[k];
     return nax::LinearFunction{std::move(vars.terms), constant};
 }
@@ -59,15 +52,15 @@ PyObject* add_constraints(CoptOptimizer& optimizer, BatchVariables fs_vars, Ragg
     functions.ends = std::move(fs_vars.ends);
     functions.constants = std::move(fs_consts);
     const std::size_t n = functions.size();
-    if (!ensure_py_len(fs_coeffs.rows(), n, "constraint coefficient rows") ||
-        !ensure_py_len(functions.constants.size(), n, "constraint constants") ||
-        !ensure_py_len(senses.size(), n, "constraint senses") ||
-        !ensure_py_len(rhss.size(), n, "constraint right-hand sides") ||
-        (names && !ensure_py_len(names->size(), n, "constraint names")))
+    if (!ensure_length(fs_coeffs.rows(), n, "constraint coefficient rows", false) ||
+        !ensure_length(functions.constants.size(), n, "constraint constants", false) ||
+        !ensure_length(senses.size(), n, "constraint senses", false) ||
+        !ensure_length(rhss.size(), n, "constraint right-hand sides", false) ||
+        (names && !ensure_length(names->size(), n, "constraint names", false)))
         return nullptr;
     for (std::size_t i = 0; i < n; ++i) {
         const std::size_t begin = functions.begin_of(i);
-        if (!ensure_py_len(fs_coeffs.row_size(i), functions.ends[i] - begin, "constraint coefficients"))
+        if (!ensure_length(fs_coeffs.row_size(i), functions.ends[i] - begin, "constraint coefficients", false))
             return nullptr;
     }
     // Row by row as long as the variables: their ends are the coefficients' too.
