@@ -94,3 +94,14 @@ def lib():
     from runtime_support import load_runtime
 
     return load_runtime()
+
+
+@pytest.fixture
+def prob(lib):
+    """A new problem of the runtime through ctypes, with its log off (a file may give its own)."""
+    from runtime_support import Problem
+
+    problem = Problem(lib)
+    assert lib.COPT_SetIntParam(problem.handle, b"Logging", 0) == 0
+    yield problem
+    problem.close()

@@ -15,14 +15,6 @@ NULL_ARGUMENT, INVALID_ARGUMENT, UNKNOWN_NAME, WRONG_KIND, OUT_OF_RANGE, NOT_AVA
 
 
 @pytest.fixture
-def prob(lib):
-    problem = Problem(lib)
-    assert lib.COPT_SetIntParam(problem.handle, b"Logging", 0) == 0
-    yield problem
-    problem.close()
-
-
-@pytest.fixture
 def two_cols(prob):
     """A problem with columns x0, x1 in [0, 10] and no rows."""
     assert prob.add_cols([0.0, 0.0], [10.0, 10.0]) == 0

@@ -28,14 +28,6 @@ def model() -> Model:
     return m
 
 
-@pytest.fixture
-def prob(lib):
-    problem = Problem(lib)
-    assert lib.COPT_SetIntParam(problem.handle, b"Logging", 0) == 0
-    yield problem
-    problem.close()
-
-
 # Integers x in [1, 3], y >= 0, z = 1 and a free w, with an equality whose right-hand side is 3e25:
 # HiGHS's MIP search read an LP solution that was not there (RENS, one thread) or cut rows that were
 # not there (spreading the search over more workers) and died.

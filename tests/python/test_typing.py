@@ -60,6 +60,10 @@ GOOD = """
     model.set_objective_coefficient(x, 4)
     model.set_mip_start(ids, [0.0, 1.0])
     model.write(pathlib.Path("plan.lp"))
+    model.set_log_callback(print)
+    model.set_log_callback(None)
+    model.set_log_file(pathlib.Path("solve.log"))
+    model.set_log_file(None)
     stopper = model.interrupter()
     stopper.interrupt()
 
@@ -82,6 +86,7 @@ BAD = """
     if model.optimize() == 10:
         pass
     model.get_param_info("RelGap")["minimum"]
+    model.set_log_callback("print")
 """
 
 
@@ -132,12 +137,13 @@ def test_wrong_calls_are_rejected(tmp_path):
     ) in result.stdout
     assert 'Argument "vtype" to "add_variable" of "Model" has incompatible type "Literal[\'X\']"' in result.stdout
     assert 'Argument "dll_path" to "Env" has incompatible type "bytes"' in result.stdout
+    assert 'Argument 1 to "set_log_callback" of "Model" has incompatible type "str"' in result.stdout
     assert ('Argument 4 to "set_objective" of "Model" has incompatible type "Literal[-1]"; '
             'expected "Literal[0, 1]"') in result.stdout
     assert ('Non-overlapping equality check (left operand type: "Literal[0, 1, 2, 3, 4]", '
             'right operand type: "Literal[10]")') in result.stdout
     assert '"_ParamInfo" has no key "minimum"' in result.stdout
-    assert "Found 10 errors" in result.stdout
+    assert "Found 11 errors" in result.stdout
 
 
 def stub_classes() -> dict[str, ast.ClassDef]:
