@@ -14,6 +14,7 @@
 #include "live_handles.hpp"
 #include "model_building.hpp"
 #include "model_changes.hpp"
+#include "model_reading.hpp"
 #include "model_writing.hpp"
 #include "parameters.hpp"
 #include "problem.hpp"
@@ -73,6 +74,20 @@ int with_problem(copt_prob* prob, Body&& body) noexcept {
 }
 
 int null_name() noexcept { return fail(RetCode::null_argument, "the name is null"); }
+
+// COPT_ReadMps and COPT_ReadLp: errno is left as the system set it when the file cannot be opened,
+// 0 after any other failure.
+int read_file(copt_prob* prob, const char* path, copt_highs::ModelFormat format) noexcept {
+    int reason = 0;
+    const int code = with_problem(prob, [&](copt_prob_s& p) {
+        auto read = copt_highs::read_model(p, path, format);
+        if (read) return 0;
+        if (read.error().code == RetCode::cannot_open) reason = errno;
+        return fail(read.error());
+    });
+    errno = reason;
+    return code;
+}
 
 // The parameter getters: one field of the named parameter, of the getter's kind, into *value.
 template <class Value>
@@ -342,4 +357,12 @@ int COPT_WriteLp(copt_prob* prob, const char* lpfilename) {
     return with_problem(prob, [&](copt_prob_s& p) {
         return result(copt_highs::write_model(p, lpfilename, copt_highs::ModelFormat::lp));
     });
+}
+
+int COPT_ReadMps(copt_prob* prob, const char* mpsfilename) {
+    return read_file(prob, mpsfilename, copt_highs::ModelFormat::mps);
+}
+
+int COPT_ReadLp(copt_prob* prob, const char* lpfilename) {
+    return read_file(prob, lpfilename, copt_highs::ModelFormat::lp);
 }

@@ -2,12 +2,16 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
+#include <optional>
 #include <string>
+#include <utility>
 #include <unordered_set>
 
 #include "copt_abi/entry_points.h"
 #include "io/FilereaderLp.h"
 #include "io/FilereaderMps.h"
+#include "lp_file_terms.hpp"
 #include "piped_output.hpp"
 #include "whole_file.hpp"
 
@@ -115,13 +119,19 @@ std::vector<std::string> file_names(const NameTable& names, int count, char pref
     return out;
 }
 
-Outcome<void> write_model(const copt_prob_s& prob, const char* path, ModelFormat format) {
+Outcome<void> check_model_file_name(const char* path, ModelFormat format) {
     if (path == nullptr) return refuse(RetCode::null_argument, "the file name is null");
-    const std::string name(path);
+    const std::string_view name(path);
     const std::string_view suffix = format == ModelFormat::mps ? ".mps" : ".lp";
     if (!has_suffix(name, suffix))
         return refuse(RetCode::invalid_argument,
-                      "the file name must end in " + std::string(suffix) + ", got '" + name + "'");
+                      "the file name must end in " + std::string(suffix) + ", got '" + std::string(name) + "'");
+    return {};
+}
+
+Outcome<void> write_model(const copt_prob_s& prob, const char* path, ModelFormat format) {
+    if (auto ok = check_model_file_name(path, format); !ok) return ok;
+    const std::string name(path);
     // Opened first, so that a path that cannot be written is told with the system's reason.
     auto file = WholeFile::open(name);
     if (!file) return std::unexpected(std::move(file.error()));
@@ -129,14 +139,25 @@ Outcome<void> write_model(const copt_prob_s& prob, const char* path, ModelFormat
     HighsModel model = prob.highs.getModel();
     model.lp_.col_names_ = file_names(prob.col_names, prob.num_cols, 'x', format);
     model.lp_.row_names_ = file_names(prob.row_names, prob.num_rows, 'c', format);
+    // An LP file's objective names every column, which HiGHS's writer would not: it writes every cost
+    // as 0, so none, and the terms are added as the file is written (lp_file_terms.hpp).
+    const bool lp = format == ModelFormat::lp;
+    std::vector<double> costs;
+    if (lp) costs = std::exchange(model.lp_.col_cost_, std::vector<double>(model.lp_.col_cost_.size(), 0.0));
     Highs writer;
     match_limits(writer);
     if (writer.passModel(std::move(model)) == HighsStatus::kError) return highs_could_not_write(name);
-    auto produced = pipe_into(*file, [&](const std::string& pipe) {
-        return write_as(format, writer.getOptions(), pipe, writer.getModel()) != HighsStatus::kError;
-    });
+    const std::optional<HighsModel> filled = lp ? with_zero_terms_for_empty_rows(writer.getModel()) : std::nullopt;
+    const HighsModel& written = filled ? *filled : writer.getModel();
+    LpObjectiveTerms terms(*file, written.lp_.sense_, costs, written.lp_.col_names_);
+    auto produced = pipe_into(
+        *file,
+        [&](const std::string& pipe) {
+            return write_as(format, writer.getOptions(), pipe, written) != HighsStatus::kError;
+        },
+        lp ? Deliver(std::ref(terms)) : Deliver());
     if (!produced) return std::unexpected(std::move(produced.error()));
-    if (!*produced) return highs_could_not_write(name);
+    if (!*produced || (lp && !terms.complete())) return highs_could_not_write(name);
     return file->commit();
 }
 

@@ -34,6 +34,9 @@ enum class ModelFormat { mps, lp };
 // is 'x' for columns, 'c' for rows.
 [[nodiscard]] std::vector<std::string> file_names(const NameTable& names, int count, char prefix, ModelFormat format);
 
+// A file name that is not null and ends in ".mps" or ".lp" (any letter case) as `format` says.
+[[nodiscard]] Outcome<void> check_model_file_name(const char* path, ModelFormat format);
+
 // Writes the model to `path`, whose name must end in ".mps" or ".lp" (any letter case) as `format` says.
 [[nodiscard]] Outcome<void> write_model(const copt_prob_s& prob, const char* path, ModelFormat format);
 

@@ -49,9 +49,9 @@ std::thread thread_without_signals(std::function<void()> body) {
     return std::thread(std::move(body));
 }
 
-// Reads the pipe until the writer has finished, handing each piece to `file`; after a failed
-// write the rest is read and dropped. A failure of poll itself ends the reading early.
-std::optional<Failure> read_all(WholeFile& file, int read_end, int finished) {
+// Reads the pipe until the writer has finished, handing each piece to `deliver` (else to `file`);
+// after a failed write the rest is read and dropped. A failure of poll itself ends the reading early.
+std::optional<Failure> read_all(WholeFile& file, const Deliver& deliver, int read_end, int finished) {
     std::optional<Failure> failed;
     std::vector<char> buffer(std::size_t{1} << 16);
     pollfd watched[2] = {{read_end, POLLIN, 0}, {finished, POLLIN, 0}};
@@ -67,7 +67,8 @@ std::optional<Failure> read_all(WholeFile& file, int read_end, int finished) {
             if (count < 0 && errno == EINTR) continue;
             if (count <= 0) break;
             if (failed) continue;
-            if (auto written = file.write({buffer.data(), static_cast<std::size_t>(count)}); !written)
+            const std::span<const char> piece(buffer.data(), static_cast<std::size_t>(count));
+            if (auto written = deliver ? deliver(piece) : file.write(piece); !written)
                 failed = std::move(written.error());
         }
     }
@@ -76,7 +77,8 @@ std::optional<Failure> read_all(WholeFile& file, int read_end, int finished) {
 
 }  // namespace
 
-Outcome<bool> pipe_into(WholeFile& file, const std::function<bool(const std::string& name)>& produce) {
+Outcome<bool> pipe_into(WholeFile& file, const std::function<bool(const std::string& name)>& produce,
+                        const Deliver& deliver) {
     int ends[2];
     if (::pipe2(ends, O_CLOEXEC) != 0) return std::unexpected(file.failure(errno));
     // Both outlive the thread: the writer opens the write end again by its number, and
@@ -109,7 +111,7 @@ Outcome<bool> pipe_into(WholeFile& file, const std::function<bool(const std::str
     std::optional<Failure> failed;
     std::exception_ptr read_thrown;
     try {
-        failed = read_all(file, read_end.get(), finished.get());
+        failed = read_all(file, deliver, read_end.get(), finished.get());
     } catch (...) {
         read_thrown = std::current_exception();
     }

@@ -15,6 +15,7 @@
 #pragma once
 
 #include <functional>
+#include <span>
 #include <string>
 
 #include "return_codes.hpp"
@@ -22,8 +23,13 @@
 
 namespace copt_highs {
 
-// What `produce` returned, or the first failure of writing to `file`. An
-// exception thrown by `produce` is thrown again here, once the thread has ended.
-[[nodiscard]] Outcome<bool> pipe_into(WholeFile& file, const std::function<bool(const std::string& name)>& produce);
+// Takes what arrives, piece by piece, in place of `file.write`.
+using Deliver = std::function<Outcome<void>(std::span<const char> bytes)>;
+
+// What `produce` returned, or the first failure of writing to `file` (or of
+// `deliver`, when given). An exception thrown by `produce` is thrown again
+// here, once the thread has ended.
+[[nodiscard]] Outcome<bool> pipe_into(WholeFile& file, const std::function<bool(const std::string& name)>& produce,
+                                      const Deliver& deliver = {});
 
 }  // namespace copt_highs

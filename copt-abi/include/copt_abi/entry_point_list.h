@@ -114,6 +114,10 @@
     /* Reads the default, minimum or maximum of the real parameter `paramName`. */                  \
     X(COPT_GetDblParamDef, (copt_prob* prob, const char* paramName, double* pDefVal))               \
     X(COPT_GetDblParamMin, (copt_prob* prob, const char* paramName, double* pMinVal))               \
-    X(COPT_GetDblParamMax, (copt_prob* prob, const char* paramName, double* pMaxVal))
+    X(COPT_GetDblParamMax, (copt_prob* prob, const char* paramName, double* pMaxVal))               \
+    /* Reads the model of an MPS file into the problem. */                                          \
+    X(COPT_ReadMps, (copt_prob* prob, const char* mpsfilename))                                     \
+    /* Reads the model of an LP file into the problem. */                                           \
+    X(COPT_ReadLp, (copt_prob* prob, const char* lpfilename))
 
 #endif
