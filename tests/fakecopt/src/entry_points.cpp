@@ -7,6 +7,7 @@
 // dlsym resolves to a null address (FAKECOPT_NULL_<name>), or add the optional
 // entry points (FAKECOPT_WITH_OPTIONAL); see CMakeLists.txt.
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <optional>
@@ -17,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "json.hpp"
 #include "json_writer.hpp"
 #include "state.hpp"
 
@@ -41,6 +43,7 @@ constexpr int kInvalidArgument = 2;          // null array for n > 0, negative c
 constexpr int kUnknownAttribute = 3;         // attribute name neither a default nor set by a test
 constexpr int kInternalFailure = 4;          // the double itself ran out of memory
 [[maybe_unused]] constexpr int kCannotWrite = 5;  // a model file that cannot be opened for writing
+[[maybe_unused]] constexpr int kCannotRead = 6;   // a model file that cannot be opened for reading (errno set)
 constexpr int kCreateFailedWithHandle = 99;  // create mode 2
 
 // The default, minimum and maximum of every parameter the double knows (see COPT_GetIntParam).
@@ -681,6 +684,70 @@ int write_model(const char* fn, copt_prob* prob, const char* path) {
     });
 }
 
+// The columns, rows and objective of a text fakecopt_prob_json gave; nullopt when it is not one.
+std::optional<copt_prob> model_of(const std::string& text, const copt_prob& into) {
+    try {
+        const test_support::Json json = test_support::Json::parse(text);
+        copt_prob read(into.number, into.env);
+        const auto name_of = [](const test_support::Json& item) -> std::optional<std::string> {
+            if (item["name"].is_null()) return std::nullopt;
+            return item["name"].string();
+        };
+        for (const auto& col : json["cols"].array()) {
+            const std::string& type = col["type"].string();
+            if (type != "C" && type != "B" && type != "I") return std::nullopt;
+            read.cols.push_back({name_of(col), type[0], col["lb"].number(), col["ub"].number(), col["obj"].number()});
+        }
+        for (const auto& row : json["rows"].array()) {
+            Entries entries;
+            for (const auto& entry : row["entries"].array()) {
+                const long long col = entry[0].integer();
+                if (col < 0 || static_cast<std::size_t>(col) >= read.cols.size()) return std::nullopt;
+                entries.emplace_back(static_cast<int>(col), entry[1].number());
+            }
+            read.rows.push_back({name_of(row), row["lb"].number(), row["ub"].number(), std::move(entries)});
+        }
+        read.obj_const = json["obj_const"].number();
+        read.obj_sense = static_cast<int>(json["obj_sense"].integer());
+        return read;
+    } catch (const std::runtime_error&) {
+        return std::nullopt;
+    }
+}
+
+// The double reads back what its writer wrote, into a problem without columns and rows; errno is left as
+// fopen set it when the file cannot be opened, 0 otherwise.
+int read_model(const char* fn, copt_prob* prob, const char* path) {
+    int reason = 0;
+    const int rc = guarded([&] {
+        Call call(fn);
+        call.handle("prob", prob);
+        call.field("path").c_string(path);
+        if (const auto code = call.scripted()) return call.finish(*code);
+        if (!call.state().is_live(prob)) return call.finish(kInvalidHandle);
+        if (path == nullptr || !prob->cols.empty() || !prob->rows.empty()) return call.finish(kInvalidArgument);
+        std::FILE* file = std::fopen(path, "r");
+        if (file == nullptr) {
+            reason = errno;
+            return call.finish(kCannotRead);
+        }
+        std::string text;
+        char buffer[4096];
+        for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, file)) > 0;) text.append(buffer, got);
+        const bool failed = std::ferror(file) != 0;
+        std::fclose(file);
+        std::optional<copt_prob> read = failed ? std::nullopt : model_of(text, *prob);
+        if (!read) return call.finish(kInvalidArgument);
+        prob->cols = std::move(read->cols);
+        prob->rows = std::move(read->rows);
+        prob->obj_const = read->obj_const;
+        prob->obj_sense = read->obj_sense;
+        return call.finish(0);
+    });
+    errno = reason;
+    return rc;
+}
+
 }  // namespace
 }  // namespace fakecopt
 
@@ -767,6 +834,10 @@ int COPT_AddMipStart(copt_prob* prob, int num, const int* list, double* colVal) 
 int COPT_WriteMps(copt_prob* prob, const char* mpsfilename) { return write_model("COPT_WriteMps", prob, mpsfilename); }
 
 int COPT_WriteLp(copt_prob* prob, const char* lpfilename) { return write_model("COPT_WriteLp", prob, lpfilename); }
+
+int COPT_ReadMps(copt_prob* prob, const char* mpsfilename) { return read_model("COPT_ReadMps", prob, mpsfilename); }
+
+int COPT_ReadLp(copt_prob* prob, const char* lpfilename) { return read_model("COPT_ReadLp", prob, lpfilename); }
 
 // A parameter is known once it was set (through the setter of its kind); its
 // value is the one set, and its default, minimum and maximum are fixed values

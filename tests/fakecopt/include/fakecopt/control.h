@@ -72,7 +72,10 @@ const char* fakecopt_lifecycle_json(void);
 /* What one live problem holds, as JSON: {"cols": [{"name","type","lb","ub","obj"}],
  * "rows": [{"name","lb","ub","entries": [[col, value], ...]}], "obj_const",
  * "obj_sense", "int_params": {...}, "dbl_params": {...}, "mip_starts": [[[col, value], ...], ...]};
- * "null" if unknown. COPT_WriteMps and COPT_WriteLp write this text to their file. */
+ * "null" if unknown. COPT_WriteMps and COPT_WriteLp write this text to their file; COPT_ReadMps and
+ * COPT_ReadLp read such a text back (columns, rows and objective) into a problem without columns and
+ * rows. They refuse with code 2 a problem that has any and a text they cannot read, and with code 6 a
+ * file that cannot be opened, errno left as fopen set it (0 after any other call). */
 const char* fakecopt_prob_json(int prob);
 
 #ifdef __cplusplus
