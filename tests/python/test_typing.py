@@ -60,6 +60,7 @@ GOOD = """
     model.set_objective_coefficient(x, 4)
     model.set_mip_start(ids, [0.0, 1.0])
     model.write(pathlib.Path("plan.lp"))
+    Model(env=env).read(pathlib.Path("plan.lp"))
     model.set_log_callback(print)
     model.set_log_callback(None)
     model.set_log_file(pathlib.Path("solve.log"))
@@ -87,6 +88,7 @@ BAD = """
         pass
     model.get_param_info("RelGap")["minimum"]
     model.set_log_callback("print")
+    model.read(b"plan.lp")
 """
 
 
@@ -143,7 +145,8 @@ def test_wrong_calls_are_rejected(tmp_path):
     assert ('Non-overlapping equality check (left operand type: "Literal[0, 1, 2, 3, 4]", '
             'right operand type: "Literal[10]")') in result.stdout
     assert '"_ParamInfo" has no key "minimum"' in result.stdout
-    assert "Found 11 errors" in result.stdout
+    assert 'Argument 1 to "read" of "Model" has incompatible type "bytes"' in result.stdout
+    assert "Found 12 errors" in result.stdout
 
 
 def stub_classes() -> dict[str, ast.ClassDef]:

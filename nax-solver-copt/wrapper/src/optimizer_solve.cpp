@@ -1,5 +1,3 @@
-#include <cerrno>
-
 #include "bounds.hpp"
 #include "nax/copt/optimizer.hpp"
 
@@ -86,16 +84,7 @@ OpStatus CoptOptimizer::set_log_file(const std::optional<std::string>& path) {
         return std::unexpected<NaxError>(InvalidName{"file name contains an embedded NUL byte"});
     auto entry = optional_entry(*api_, &CoptApi::COPT_SetLogFile, "COPT_SetLogFile");
     if (!entry) return std::unexpected(std::move(entry.error()));
-    errno = 0;  // a reason left after a failure is the library's
-    const int code = (*entry)(prob_.get(), path ? path->c_str() : nullptr);
-    const int reason = errno;
-    if (code == 0) return {};
-    NaxError error = native_error(*api_, code, "COPT_SetLogFile");
-    if (reason == 0 || !path) return std::unexpected(std::move(error));
-    OpError failure{ErrorKind::CannotOpen, display(error)};
-    failure.system_error = reason;
-    failure.file = *path;
-    return std::unexpected(std::move(failure));
+    return file_call(*api_, "COPT_SetLogFile", *entry, prob_.get(), path ? &*path : nullptr);
 }
 
 Result<SolutionValues> CoptOptimizer::row_activities() {

@@ -1,5 +1,6 @@
 #include "nax/copt/utils.hpp"
 
+#include <cerrno>
 #include <climits>
 #include <cstring>
 #include <optional>
@@ -53,6 +54,20 @@ NaxError native_error(const CoptApi& api, int code, const NamedContext& context)
 
 NaxError missing_entry_point(const CoptApi& api, const char* name) {
     return Other{"COPT library " + path_text(api.path()) + " does not provide " + name};
+}
+
+OpStatus file_call(const CoptApi& api, const char* name, int (*entry)(copt_prob*, const char*), copt_prob* prob,
+                   const std::string* path) {
+    errno = 0;  // a reason left after a failure is the library's
+    const int code = entry(prob, path ? path->c_str() : nullptr);
+    const int reason = errno;
+    if (code == 0) return {};
+    NaxError error = native_error(api, code, name);
+    if (reason == 0 || !path) return std::unexpected(std::move(error));
+    OpError failure{ErrorKind::CannotOpen, display(error)};
+    failure.system_error = reason;
+    failure.file = *path;
+    return std::unexpected(std::move(failure));
 }
 
 Result<int> checked_c_int(std::uint64_t value, const char* label) {

@@ -712,3 +712,28 @@ class Model:
             RuntimeError: the path contains a NUL character, or the library lacks
                 COPT_WriteMps or COPT_WriteLp.
         """
+    def read(self, path: str | os.PathLike[str]) -> None:
+        """Read a model from an MPS or LP file, by the name's suffix, into this empty model.
+
+        Afterwards the model is the file's: its variables and constraints are numbered
+        from 0 in the file's order, with the file's names, and the next new id follows
+        them. No file format holds a binary type, so a binary column that was written
+        reads back as an integer column ("I") with bounds [0, 1]. A file the reader warns
+        about (an undefined row name, a repeated term, ...) is refused, since the reader
+        would drop or change part of it. A refused call leaves the model empty.
+
+        Args:
+            path: a file name ending in ".mps" or ".lp", in any letter case.
+
+        Raises:
+            ValueError: "read: the file name must end in .mps or .lp", or the model
+                already has variables or constraints (it is left as it was).
+            TypeError: path is neither a str nor an os.PathLike of str.
+            OSError: the file cannot be opened; with the library's errno (our runtime
+                gives the system's), as open() raises it, such as FileNotFoundError or
+                IsADirectoryError with ``errno``, ``strerror`` and ``filename`` set; a
+                library that leaves no errno gives RuntimeError with its message instead.
+            RuntimeError: the reader cannot parse the file (the reader's reason is in the
+                message), warns about it, or finds what the solver cannot hold; the path
+                contains a NUL character, or the library lacks COPT_ReadMps or COPT_ReadLp.
+        """

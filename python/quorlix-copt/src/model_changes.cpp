@@ -1,5 +1,5 @@
 // Changes of what a model holds (bounds, types, right-hand sides, matrix and
-// objective coefficients), its MIP start, and writing it to a file.
+// objective coefficients), its MIP start, writing it to a file and reading one.
 //
 // The adapter checks the ids (an id past the end raises IndexError before
 // anything else), then the lengths of the lists (ValueError), then the values,
@@ -56,6 +56,21 @@ PyObject* write(CoptOptimizer& optimizer, PathText path) {
     return done(optimizer.write(path.text, *format));
 }
 
+// The file's model becomes the model's: only an empty model takes it, so that no id changes meaning.
+PyObject* read(CoptOptimizer& optimizer, PathText path) {
+    const auto format = nax::copt::model_file_format(path.text);
+    if (!format) {
+        PyErr_SetString(PyExc_ValueError, "read: the file name must end in .mps or .lp");
+        return nullptr;
+    }
+    if (optimizer.num_variables() > 0 || optimizer.num_constraints() > 0) {
+        PyErr_SetString(PyExc_ValueError,
+                        "read: the model already has variables or constraints; read the file into a new Model");
+        return nullptr;
+    }
+    return done(optimizer.read(path.text, *format));
+}
+
 }  // namespace
 
 std::span<const PyMethodDef> change_methods() {
@@ -70,6 +85,7 @@ std::span<const PyMethodDef> change_methods() {
         Glue::method<"set_mip_start", Exclusive, set_mip_start, "var_ids", "values">(),
         // Writing reads the model only; nothing of it changes.
         Glue::method<"write", Shared, write, "path">(),
+        Glue::method<"read", Exclusive, read, "path">(),
     };
     return methods;
 }

@@ -146,6 +146,11 @@ public:
     // called (a NUL in the path, the entry point missing) is Refused; COPT's failure to
     // write the file is CannotWrite.
     [[nodiscard]] OpStatus write(const std::string& path, ModelFileFormat format) const;
+    // COPT_ReadMps or COPT_ReadLp into the problem, which the caller has checked holds no
+    // variables and constraints, then "Cols" and "Rows": the counts the ids go on from.
+    // The cached solution and objective are discarded. A NUL in the path or the entry
+    // point missing is Refused before the call; the library's failure is as set_log_file's.
+    [[nodiscard]] OpStatus read(const std::string& path, ModelFileFormat format);
 
     // COPT_SetIntParam or COPT_SetDblParam, on the problem.
     [[nodiscard]] Status set_optimizer_attr(OptimizerAttr attr, AttrValue value);

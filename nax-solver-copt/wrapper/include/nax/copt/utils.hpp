@@ -6,10 +6,12 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "nax/copt/api.hpp"
 #include "nax/core/errors.hpp"
+#include "nax/core/op_error.hpp"
 
 namespace nax::copt {
 
@@ -43,6 +45,13 @@ template <class Entry>
     if (Entry* found = api.*entry) return found;
     return std::unexpected(missing_entry_point(api, name));
 }
+
+// One call of an entry point that opens the file `path` (null: none), such as
+// COPT_SetLogFile or COPT_ReadMps. A failure that left errno set is CannotOpen
+// with it and the file (a library tells the system's reason that way), any
+// other failure Refused with native_error's text.
+[[nodiscard]] OpStatus file_call(const CoptApi& api, const char* name, int (*entry)(copt_prob*, const char*),
+                                 copt_prob* prob, const std::string* path);
 
 // Narrows a count to COPT's int: InvalidInput "{label} exceeds COPT's c_int range".
 [[nodiscard]] Result<int> checked_c_int(std::uint64_t value, const char* label);
