@@ -11,7 +11,7 @@
 #include "copt_abi/entry_points.h"
 #include "io/FilereaderLp.h"
 #include "io/FilereaderMps.h"
-#include "lp_file_terms.hpp"
+#include "written_model.hpp"
 #include "piped_output.hpp"
 #include "whole_file.hpp"
 
@@ -139,16 +139,16 @@ Outcome<void> write_model(const copt_prob_s& prob, const char* path, ModelFormat
     HighsModel model = prob.highs.getModel();
     model.lp_.col_names_ = file_names(prob.col_names, prob.num_cols, 'x', format);
     model.lp_.row_names_ = file_names(prob.row_names, prob.num_rows, 'c', format);
-    // An LP file's objective names every column, which HiGHS's writer would not: it writes every cost
-    // as 0, so none, and the terms are added as the file is written (lp_file_terms.hpp).
+    // What HiGHS's writers would not keep is added (written_model.hpp): in an LP file, every column
+    // in the objective, whose costs HiGHS writes as 0, so none, and the terms added as it writes.
     const bool lp = format == ModelFormat::lp;
     std::vector<double> costs;
     if (lp) costs = std::exchange(model.lp_.col_cost_, std::vector<double>(model.lp_.col_cost_.size(), 0.0));
     Highs writer;
     match_limits(writer);
     if (writer.passModel(std::move(model)) == HighsStatus::kError) return highs_could_not_write(name);
-    const std::optional<HighsModel> filled = lp ? with_zero_terms_for_empty_rows(writer.getModel()) : std::nullopt;
-    const HighsModel& written = filled ? *filled : writer.getModel();
+    const std::optional<HighsModel> changed = as_written(writer.getModel(), format);
+    const HighsModel& written = changed ? *changed : writer.getModel();
     LpObjectiveTerms terms(*file, written.lp_.sense_, costs, written.lp_.col_names_);
     auto produced = pipe_into(
         *file,

@@ -1,9 +1,10 @@
-#include "lp_file_terms.hpp"
+#include "written_model.hpp"
 
 #include <algorithm>
 #include <cstdio>
 #include <string_view>
 
+#include "copt_abi/entry_points.h"
 #include "io/FilereaderLp.h"
 
 namespace copt_highs {
@@ -18,23 +19,33 @@ constexpr std::size_t kPiece = std::size_t{1} << 16;
 
 }  // namespace
 
-std::optional<HighsModel> with_zero_terms_for_empty_rows(const HighsModel& model) {
+std::optional<HighsModel> as_written(const HighsModel& model, ModelFormat format) {
     const HighsLp& lp = model.lp_;
-    if (lp.num_col_ == 0) return std::nullopt;
-    std::vector<bool> has_entry(static_cast<std::size_t>(lp.num_row_), false);
-    for (const HighsInt row : lp.a_matrix_.index_) has_entry[static_cast<std::size_t>(row)] = true;
+    const auto rows = static_cast<std::size_t>(lp.num_row_);
+    std::vector<HighsInt> free_rows;
+    for (std::size_t i = 0; i < rows; ++i)
+        if (lp.row_lower_[i] == -kHighsInf && lp.row_upper_[i] == kHighsInf) free_rows.push_back(static_cast<HighsInt>(i));
     std::vector<HighsInt> empty_rows;
-    for (HighsInt i = 0; i < lp.num_row_; ++i)
-        if (!has_entry[static_cast<std::size_t>(i)]) empty_rows.push_back(i);
-    if (empty_rows.empty()) return std::nullopt;
-    // Column 0's entries are followed by the zero ones; every later column moves along.
-    std::optional<HighsModel> filled(model);
-    HighsSparseMatrix& matrix = filled->lp_.a_matrix_;
-    const HighsInt end_of_first = matrix.start_[1];
-    matrix.index_.insert(matrix.index_.begin() + end_of_first, empty_rows.begin(), empty_rows.end());
-    matrix.value_.insert(matrix.value_.begin() + end_of_first, empty_rows.size(), 0.0);
-    for (std::size_t j = 1; j < matrix.start_.size(); ++j) matrix.start_[j] += static_cast<HighsInt>(empty_rows.size());
-    return filled;
+    if (format == ModelFormat::lp && lp.num_col_ > 0) {
+        std::vector<bool> has_entry(rows, false);
+        for (const HighsInt row : lp.a_matrix_.index_) has_entry[static_cast<std::size_t>(row)] = true;
+        for (std::size_t i = 0; i < rows; ++i)
+            if (!has_entry[i]) empty_rows.push_back(static_cast<HighsInt>(i));
+    }
+    if (free_rows.empty() && empty_rows.empty()) return std::nullopt;
+
+    std::optional<HighsModel> changed(model);
+    for (const HighsInt i : free_rows) changed->lp_.row_lower_[static_cast<std::size_t>(i)] = -NAX_COPT_INFINITY;
+    if (!empty_rows.empty()) {
+        // Column 0's entries are followed by the zero ones; every later column moves along.
+        HighsSparseMatrix& matrix = changed->lp_.a_matrix_;
+        const HighsInt end_of_first = matrix.start_[1];
+        matrix.index_.insert(matrix.index_.begin() + end_of_first, empty_rows.begin(), empty_rows.end());
+        matrix.value_.insert(matrix.value_.begin() + end_of_first, empty_rows.size(), 0.0);
+        for (std::size_t j = 1; j < matrix.start_.size(); ++j)
+            matrix.start_[j] += static_cast<HighsInt>(empty_rows.size());
+    }
+    return changed;
 }
 
 LpObjectiveTerms::LpObjectiveTerms(WholeFile& file, ObjSense sense, const std::vector<double>& costs,
