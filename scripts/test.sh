@@ -50,6 +50,16 @@ if [ ! -f /usr/include/gtest/gtest.h ]; then
   $sudo apt-get install -y -q libgtest-dev
 fi
 
+# glpsol, another reader of LP files, for the test that our LP files are ones it accepts; that test
+# is skipped where glpsol cannot be had.
+if ! command -v glpsol >/dev/null && command -v apt-get >/dev/null; then
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  say "glpsol is missing; installing the system package glpk-utils with ${sudo:+sudo }apt-get"
+  { $sudo apt-get update -q && $sudo apt-get install -y -q glpk-utils; } ||
+    say "could not install glpk-utils; the glpsol test will be skipped"
+fi
+
 # Our own sources build with warnings as errors here (third-party sources excepted).
 python -m pip install -q --config-settings=cmake.define.QUORLIX_WERROR=ON ".[test]"
 

@@ -8,14 +8,29 @@ A method that does not exist in this build (one still to come) is skipped, not f
 from __future__ import annotations
 
 import gc
+import json
 import math
+import os
+import tempfile
 from collections.abc import Callable
 from dataclasses import dataclass
+from pathlib import Path
 from typing import Any
 
 import pytest
 
 from fakecopt import FakeCopt, variant_home
+
+
+def model_file() -> str:
+    """A file of one column and one row as the double writes it, for its COPT_ReadLp to read."""
+    path = Path(tempfile.gettempdir()) / f"quorlix-allocation-read-{os.getpid()}.lp"
+    path.write_text(json.dumps({
+        "cols": [{"name": "x", "type": "I", "lb": 0.0, "ub": 4.0, "obj": 1.0}],
+        "rows": [{"name": "r", "lb": -1e30, "ub": 3.0, "entries": [[0, 2.0]]}],
+        "obj_const": 0.0, "obj_sense": -1,
+    }))
+    return str(path)
 
 
 @dataclass(frozen=True)
@@ -55,6 +70,7 @@ CASES = [
     # The solve routed the log, so the double knows "LogToConsole" (an int parameter).
     Case("get_optimizer_attr-raw", "get_optimizer_attr", lambda: ("LogToConsole",)),
     Case("get_param_info-raw", "get_param_info", lambda: ("LogToConsole",)),
+    Case("read", "read", lambda: (model_file(),), solved=False),
     Case("update", "update", lambda: ()),
     Case("optimize", "optimize", lambda: ()),
 ]

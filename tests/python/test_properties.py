@@ -26,8 +26,8 @@ from fakecopt import FakeCopt, variant_home  # noqa: E402
 
 EXAMPLES = int(os.environ.get("QUORLIX_PROPERTY_EXAMPLES", "300"))
 
-# Writing takes a file name, which any text would make; it is tested with paths of its own.
-_SKIPPED = {"write"}
+# Writing and reading take a file name, which any text would make; they are tested with paths of their own.
+_SKIPPED = {"write", "read"}
 METHODS = sorted(
     (name, [p for p in inspect.signature(getattr(quorlix_copt.Model, name)).parameters.values()])
     for name in dir(quorlix_copt.Model)

@@ -144,6 +144,18 @@ def test_a_binary_column_reads_back_as_an_integer_one(tmp_path, suffix):
     assert list(highs_lp(tmp_path / f"built{suffix}").col_upper_) == [1.0, 3.0]
 
 
+def test_an_integer_column_with_a_fractional_bound_reads_from_lp_but_its_mps_file_is_warned_about(tmp_path):
+    built = new_model()
+    built.add_variable(vtype="I", ub=2.5)
+    built.write(tmp_path / "m.mps")
+    built.write(tmp_path / "m.lp")
+    with pytest.raises(RuntimeError, match='warns about: Bound for LI/UI/SI column "x0" is 2.5: not integer'):
+        new_model().read(tmp_path / "m.mps")
+    read = new_model()
+    read.read(tmp_path / "m.lp")
+    assert written(read, tmp_path / "again.lp") == (tmp_path / "m.lp").read_bytes()
+
+
 # --- what a read cannot keep ------------------------------------------------------------------------------
 
 
