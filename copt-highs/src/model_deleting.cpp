@@ -48,6 +48,9 @@ Outcome<void> delete_columns(copt_prob_s& prob, int count, const int* cols) {
     }
     prob.num_cols -= count;
     prob.num_integer_cols -= integer_deleted;
+    // Without integer columns HiGHS holds no types at all, as for a model built without them
+    // (its LP writer would otherwise write empty integer sections).
+    if (prob.num_integer_cols == 0) prob.highs.clearIntegrality();
     forget_the_last_solve(prob);
     return {};
 }
