@@ -24,7 +24,7 @@ struct IntAttribute {
     int (*get)(const copt_prob_s& prob);
 };
 
-const std::array<IntAttribute, 8> kIntAttributes = {{
+const std::array<IntAttribute, 9> kIntAttributes = {{
     {"Status", [](const copt_prob_s& prob) { return solve_status(prob); }},
     {"HasSol", [](const copt_prob_s& prob) { return has_solution(prob) ? 1 : 0; }},
     {"IsMIP", [](const copt_prob_s& prob) { return prob.num_integer_cols > 0 ? 1 : 0; }},
@@ -41,6 +41,8 @@ const std::array<IntAttribute, 8> kIntAttributes = {{
          const HighsInfo* info = solve_info(prob);
          return info != nullptr ? static_cast<int>(info->simplex_iteration_count) : 0;
      }},
+    {"ObjSense",
+     [](const copt_prob_s& prob) { return prob.highs.getLp().sense_ == ObjSense::kMaximize ? -1 : 1; }},
 }};
 
 // The objective bound and gap of the last solve: HiGHS's MIP bound and gap for
@@ -64,7 +66,7 @@ struct DoubleAttribute {
     Outcome<double> (*get)(const copt_prob_s& prob);
 };
 
-const std::array<DoubleAttribute, 4> kDoubleAttributes = {{
+const std::array<DoubleAttribute, 5> kDoubleAttributes = {{
     {"ObjVal",
      [](const copt_prob_s& prob) -> Outcome<double> {
          if (!has_solution(prob)) return refuse(RetCode::not_available, "ObjVal is not available: HasSol is 0");
@@ -73,6 +75,7 @@ const std::array<DoubleAttribute, 4> kDoubleAttributes = {{
     {"BestBnd", best_bound},
     {"BestGap", best_gap},
     {"SolvingTime", [](const copt_prob_s& prob) -> Outcome<double> { return prob.last_solve_seconds; }},
+    {"ObjConst", [](const copt_prob_s& prob) -> Outcome<double> { return prob.highs.getLp().offset_; }},
 }};
 
 template <class Table>

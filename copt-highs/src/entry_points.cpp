@@ -15,6 +15,8 @@
 #include "model_building.hpp"
 #include "model_changes.hpp"
 #include "model_reading.hpp"
+#include "model_deleting.hpp"
+#include "model_reading_back.hpp"
 #include "model_writing.hpp"
 #include "parameters.hpp"
 #include "problem.hpp"
@@ -357,6 +359,54 @@ int COPT_WriteLp(copt_prob* prob, const char* lpfilename) {
     return with_problem(prob, [&](copt_prob_s& p) {
         return result(copt_highs::write_model(p, lpfilename, copt_highs::ModelFormat::lp));
     });
+}
+
+int COPT_GetColInfo(copt_prob* prob, const char* infoName, int num, const int* list, double* info) {
+    return with_problem(prob, [&](copt_prob_s& p) {
+        return result(copt_highs::get_info(p, copt_highs::Axis::columns, infoName, num, list, info));
+    });
+}
+
+int COPT_GetRowInfo(copt_prob* prob, const char* infoName, int num, const int* list, double* info) {
+    return with_problem(prob, [&](copt_prob_s& p) {
+        return result(copt_highs::get_info(p, copt_highs::Axis::rows, infoName, num, list, info));
+    });
+}
+
+int COPT_GetColType(copt_prob* prob, int num, const int* list, char* type) {
+    return with_problem(prob, [&](copt_prob_s& p) { return result(copt_highs::get_column_types(p, num, list, type)); });
+}
+
+int COPT_GetColName(copt_prob* prob, int iCol, char* buff, int buffSize, int* pReqSize) {
+    return with_problem(prob, [&](copt_prob_s& p) {
+        return result(copt_highs::get_name(p, copt_highs::Axis::columns, iCol, buff, buffSize, pReqSize));
+    });
+}
+
+int COPT_GetRowName(copt_prob* prob, int iRow, char* buff, int buffSize, int* pReqSize) {
+    return with_problem(prob, [&](copt_prob_s& p) {
+        return result(copt_highs::get_name(p, copt_highs::Axis::rows, iRow, buff, buffSize, pReqSize));
+    });
+}
+
+int COPT_GetElem(copt_prob* prob, int iCol, int iRow, double* p_elem) {
+    return with_problem(prob, [&](copt_prob_s& p) { return result(copt_highs::get_element(p, iCol, iRow, p_elem)); });
+}
+
+int COPT_GetRows(copt_prob* prob, int num, const int* list, int* rowMatBeg, int* rowMatCnt, int* rowMatIdx,
+                 double* rowMatElem, int elemSize, int* pReqSize) {
+    return with_problem(prob, [&](copt_prob_s& p) {
+        return result(
+            copt_highs::get_rows(p, num, list, rowMatBeg, rowMatCnt, rowMatIdx, rowMatElem, elemSize, pReqSize));
+    });
+}
+
+int COPT_DelCols(copt_prob* prob, int num, const int* list) {
+    return with_problem(prob, [&](copt_prob_s& p) { return result(copt_highs::delete_columns(p, num, list)); });
+}
+
+int COPT_DelRows(copt_prob* prob, int num, const int* list) {
+    return with_problem(prob, [&](copt_prob_s& p) { return result(copt_highs::delete_rows(p, num, list)); });
 }
 
 int COPT_ReadMps(copt_prob* prob, const char* mpsfilename) {

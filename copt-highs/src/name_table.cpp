@@ -43,4 +43,22 @@ std::string_view NameTable::at(std::size_t index) const noexcept {
     return {bytes_.data() + begin, ends_[index] - begin};
 }
 
+void NameTable::erase(std::span<const int> deleted) noexcept {
+    std::size_t kept_bytes = 0;
+    std::size_t kept_names = 0;
+    std::size_t begin = 0;
+    for (std::size_t i = 0; i < ends_.size(); ++i) {
+        const std::size_t end = ends_[i];
+        if (!deleted[i]) {
+            if (end > begin) std::memmove(bytes_.data() + kept_bytes, bytes_.data() + begin, end - begin);
+            kept_bytes += end - begin;
+            ends_[kept_names++] = kept_bytes;
+        }
+        begin = end;
+    }
+    ends_.resize(kept_names);
+    bytes_.resize(kept_bytes);
+    count_ -= static_cast<std::size_t>(std::ranges::count_if(deleted, [](int flag) { return flag != 0; }));
+}
+
 }  // namespace copt_highs

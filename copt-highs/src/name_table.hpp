@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -24,6 +25,9 @@ public:
     void append(int count, const char* const* names) noexcept;
     // The name at `index`; empty for an index without one.
     [[nodiscard]] std::string_view at(std::size_t index) const noexcept;
+    // Removes the entries whose flag in `deleted` (one per entry) is not 0;
+    // the others move down in order. Never allocates.
+    void erase(std::span<const int> deleted) noexcept;
 
 private:
     std::vector<char> bytes_;

@@ -71,6 +71,13 @@ CASES = [
     Case("get_optimizer_attr-raw", "get_optimizer_attr", lambda: ("LogToConsole",)),
     Case("get_param_info-raw", "get_param_info", lambda: ("LogToConsole",)),
     Case("read", "read", lambda: (model_file(),), solved=False),
+    Case("get_var_names", "get_var_names", lambda: ()),
+    Case("get_var_bounds", "get_var_bounds", lambda: ([2, 0],)),
+    Case("get_var_types", "get_var_types", lambda: ()),
+    Case("get_constraint_bounds", "get_constraint_bounds", lambda: ()),
+    Case("get_row", "get_row", lambda: (1,)),
+    Case("delete_vars", "delete_vars", lambda: ([2, 0],)),
+    Case("delete_constraints", "delete_constraints", lambda: ([0],)),
     Case("update", "update", lambda: ()),
     Case("optimize", "optimize", lambda: ()),
 ]

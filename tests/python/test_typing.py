@@ -67,6 +67,20 @@ GOOD = """
     model.set_log_file(None)
     stopper = model.interrupter()
     stopper.interrupt()
+    names: list[str] = model.get_var_names(np.arange(2)) + [model.get_var_name(x), model.get_constraint_name(row)]
+    con_names: list[str] = model.get_constraint_names(None)
+    lbs, ubs = model.get_var_bounds([x])
+    row_lbs, row_ubs = model.get_constraint_bounds(range(1))
+    bound: float = lbs[0] + ubs[0] + row_lbs[0] + row_ubs[0]
+    vtypes: list[str] = model.get_var_types()
+    costs: list[float] = model.get_objective_coefficients((x,))
+    entry: float = model.get_coefficient(row, x)
+    row_vars, row_coeffs = model.get_row(row)
+    first_var: int = row_vars[0]
+    if model.get_objective_sense() == 1:
+        constant: float = model.get_objective_constant()
+    model.delete_vars([ids[1]])
+    model.delete_constraints(np.array([row]))
 
     async def solve_async() -> int:
         return await model.optimize_async()
@@ -89,6 +103,8 @@ BAD = """
     model.get_param_info("RelGap")["minimum"]
     model.set_log_callback("print")
     model.read(b"plan.lp")
+    model.delete_vars(0)
+    name: int = model.get_var_name(0)
 """
 
 
@@ -144,9 +160,11 @@ def test_wrong_calls_are_rejected(tmp_path):
             'expected "Literal[0, 1]"') in result.stdout
     assert ('Non-overlapping equality check (left operand type: "Literal[0, 1, 2, 3, 4]", '
             'right operand type: "Literal[10]")') in result.stdout
+    assert 'Argument 1 to "delete_vars" of "Model" has incompatible type "int"' in result.stdout
+    assert 'Incompatible types in assignment (expression has type "str", variable has type "int")' in result.stdout
     assert '"_ParamInfo" has no key "minimum"' in result.stdout
     assert 'Argument 1 to "read" of "Model" has incompatible type "bytes"' in result.stdout
-    assert "Found 12 errors" in result.stdout
+    assert "Found 14 errors" in result.stdout
 
 
 def stub_classes() -> dict[str, ast.ClassDef]:

@@ -61,9 +61,9 @@
     X(COPT_SetIntParam, (copt_prob* prob, const char* name, int value))                             \
     /* Sets the real parameter `name`. */                                                           \
     X(COPT_SetDblParam, (copt_prob* prob, const char* name, double value))                          \
-    /* Reads the integer attribute `name` into *value. */                                           \
+    /* Reads the integer attribute `name` into *value ("ObjSense": 1 minimizes, -1 maximizes). */ \
     X(COPT_GetIntAttr, (copt_prob* prob, const char* name, int* value))                             \
-    /* Reads the real attribute `name` into *value. */                                              \
+    /* Reads the real attribute `name` into *value ("ObjConst": the objective's constant). */     \
     X(COPT_GetDblAttr, (copt_prob* prob, const char* name, double* value))                          \
     /* Solves the problem. */                                                                       \
     X(COPT_Solve, (copt_prob* prob))                                                                \
@@ -114,7 +114,33 @@
     /* Reads the default, minimum or maximum of the real parameter `paramName`. */                  \
     X(COPT_GetDblParamDef, (copt_prob* prob, const char* paramName, double* pDefVal))               \
     X(COPT_GetDblParamMin, (copt_prob* prob, const char* paramName, double* pMinVal))               \
-    X(COPT_GetDblParamMax, (copt_prob* prob, const char* paramName, double* pMaxVal))               \
+    X(COPT_GetDblParamMax, (copt_prob* prob, const char* paramName, double* pMaxVal))              \
+    /* Reads one piece of information of the `num` columns in `list` into info[0..num):            \
+     * `infoName` "LB" (lower bounds), "UB" (upper bounds) or "Obj" (objective                      \
+     * coefficients). An infinite bound reads as -1e30 or 1e30. */                                  \
+    X(COPT_GetColInfo, (copt_prob* prob, const char* infoName, int num, const int* list, double* info)) \
+    /* The same for rows: "LB" or "UB". */                                                          \
+    X(COPT_GetRowInfo, (copt_prob* prob, const char* infoName, int num, const int* list, double* info)) \
+    /* Reads the types ('C', 'B' or 'I') of the `num` columns in `list`. */                         \
+    X(COPT_GetColType, (copt_prob* prob, int num, const int* list, char* type))                     \
+    /* Writes the name of column `iCol` into `buff`, NUL-terminated and cut to fit `buffSize`,      \
+     * and the size the whole name needs, NUL included, into *pReqSize (when not null).             \
+     * `buff` may be null (then only *pReqSize is written). */                                      \
+    X(COPT_GetColName, (copt_prob* prob, int iCol, char* buff, int buffSize, int* pReqSize))        \
+    /* The same for row `iRow`. */                                                                  \
+    X(COPT_GetRowName, (copt_prob* prob, int iRow, char* buff, int buffSize, int* pReqSize))        \
+    /* Reads the matrix entry of column `iCol` and row `iRow` (0 where there is none). */           \
+    X(COPT_GetElem, (copt_prob* prob, int iCol, int iRow, double* p_elem))                          \
+    /* Reads the `num` rows in `list` in compressed form: row k's entries are                       \
+     * rowMatIdx/rowMatElem[rowMatBeg[k] .. rowMatBeg[k] + rowMatCnt[k]), which hold                \
+     * `elemSize` entries. With a null `rowMatIdx` only *pReqSize is written: the number            \
+     * of entries of the listed rows (and rowMatBeg, rowMatCnt where not null). */                  \
+    X(COPT_GetRows, (copt_prob* prob, int num, const int* list, int* rowMatBeg, int* rowMatCnt,     \
+                     int* rowMatIdx, double* rowMatElem, int elemSize, int* pReqSize))              \
+    /* Deletes the `num` columns in `list`; the remaining ones are renumbered down in order. */     \
+    X(COPT_DelCols, (copt_prob* prob, int num, const int* list))                                    \
+    /* Deletes the `num` rows in `list`; the remaining ones are renumbered down in order. */        \
+    X(COPT_DelRows, (copt_prob* prob, int num, const int* list))                                    \
     /* Reads the model of an MPS file into the problem. */                                          \
     X(COPT_ReadMps, (copt_prob* prob, const char* mpsfilename))                                     \
     /* Reads the model of an LP file into the problem. */                                           \

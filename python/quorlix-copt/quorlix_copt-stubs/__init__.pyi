@@ -737,3 +737,175 @@ class Model:
                 message), warns about it, or finds what the solver cannot hold; the path
                 contains a NUL character, or the library lacks COPT_ReadMps or COPT_ReadLp.
         """
+    def get_var_names(self, var_ids: _SequenceOf[SupportsIndex] | None = None) -> list[str]:
+        """The names of the listed variables, as the solver holds them.
+
+        A variable added with a name reads back with that name (``add_variable``'s
+        default is ``x{index}``, given when it was added, so it keeps the index it had
+        then). One the solver was given no name for reads back with the solver's own
+        default: ``x{index}`` of its current index on the bundled runtime.
+
+        Args:
+            var_ids: variable ids, in the order wanted; None for every variable in id order.
+
+        Returns:
+            One name per id.
+
+        Raises:
+            IndexError: an id is not below the number of variables.
+            RuntimeError: the library lacks COPT_GetColName, or the solver refused.
+        """
+    def get_var_name(self, var_id: SupportsIndex) -> str:
+        """One variable's name, as ``get_var_names`` reads it.
+
+        Raises:
+            IndexError: var_id is not below the number of variables.
+            RuntimeError: the library lacks COPT_GetColName, or the solver refused.
+        """
+    def get_constraint_names(self, con_ids: _SequenceOf[SupportsIndex] | None = None) -> list[str]:
+        """The names of the listed constraints; ``c{index}`` is the default, as for variables.
+
+        Args:
+            con_ids: constraint ids, in the order wanted; None for every constraint in id order.
+
+        Returns:
+            One name per id.
+
+        Raises:
+            IndexError: an id is not below the number of constraints.
+            RuntimeError: the library lacks COPT_GetRowName, or the solver refused.
+        """
+    def get_constraint_name(self, con_id: SupportsIndex) -> str:
+        """One constraint's name, as ``get_constraint_names`` reads it.
+
+        Raises:
+            IndexError: con_id is not below the number of constraints.
+            RuntimeError: the library lacks COPT_GetRowName, or the solver refused.
+        """
+    def get_var_bounds(self, var_ids: _SequenceOf[SupportsIndex] | None = None) -> tuple[list[float], list[float]]:
+        """The lower and upper bounds of the listed variables, exactly as the solver holds them.
+
+        Bounds of -1e30 or less read back as -inf, of 1e30 or more as +inf (the
+        reverse of adding). On the bundled runtime a binary variable's bounds read
+        back narrowed to [0, 1].
+
+        Args:
+            var_ids: variable ids, in the order wanted; None for every variable in id order.
+
+        Returns:
+            ``(lbs, ubs)``, one float per id in each.
+
+        Raises:
+            IndexError: an id is not below the number of variables.
+            RuntimeError: the library lacks COPT_GetColInfo, or the solver refused.
+        """
+    def get_var_types(self, var_ids: _SequenceOf[SupportsIndex] | None = None) -> list[str]:
+        """The types of the listed variables: "C", "B" or "I".
+
+        Args:
+            var_ids: variable ids, in the order wanted; None for every variable in id order.
+
+        Returns:
+            One one-character str per id.
+
+        Raises:
+            IndexError: an id is not below the number of variables.
+            RuntimeError: the library lacks COPT_GetColType, or the solver refused.
+        """
+    def get_constraint_bounds(
+        self, con_ids: _SequenceOf[SupportsIndex] | None = None
+    ) -> tuple[list[float], list[float]]:
+        """The lower and upper bounds of the listed constraints' sums of coefficient x value.
+
+        A constraint's constant was moved into its bounds when it was added
+        (``x + 1 <= 4`` reads back as ``(-inf, 3.0)``); infinite sides read back as
+        -inf and +inf.
+
+        Args:
+            con_ids: constraint ids, in the order wanted; None for every constraint in id order.
+
+        Returns:
+            ``(lbs, ubs)``, one float per id in each.
+
+        Raises:
+            IndexError: an id is not below the number of constraints.
+            RuntimeError: the library lacks COPT_GetRowInfo, or the solver refused.
+        """
+    def get_objective_coefficients(self, var_ids: _SequenceOf[SupportsIndex] | None = None) -> list[float]:
+        """The objective coefficients of the listed variables (0.0 for one not in the objective).
+
+        Args:
+            var_ids: variable ids, in the order wanted; None for every variable in id order.
+
+        Returns:
+            One float per id.
+
+        Raises:
+            IndexError: an id is not below the number of variables.
+            RuntimeError: the library lacks COPT_GetColInfo, or the solver refused.
+        """
+    def get_coefficient(self, con_id: SupportsIndex, var_id: SupportsIndex) -> float:
+        """One matrix entry: the variable's coefficient in the constraint, 0.0 where there is none.
+
+        Raises:
+            IndexError: an id is past the end.
+            RuntimeError: the library lacks COPT_GetElem, or the solver refused.
+        """
+    def get_row(self, con_id: SupportsIndex) -> tuple[list[int], list[float]]:
+        """The constraint's entries: its variables and their coefficients.
+
+        A variable given more than once when the row was added appears once, with
+        the coefficients summed; the order is the solver's (by increasing variable
+        id on the bundled runtime).
+
+        Returns:
+            ``(var_ids, coeffs)`` of equal length.
+
+        Raises:
+            IndexError: con_id is not below the number of constraints.
+            RuntimeError: the library lacks COPT_GetRows, or the solver refused.
+        """
+    def get_objective_sense(self) -> Literal[0, 1]:
+        """The objective's sense as the solver holds it: 1 maximize, 0 minimize (the default).
+
+        Raises:
+            RuntimeError: the solver refused the attribute "ObjSense".
+        """
+    def get_objective_constant(self) -> float:
+        """The objective's constant as the solver holds it (0.0 until an objective is set).
+
+        Raises:
+            RuntimeError: the solver refused the attribute "ObjConst".
+        """
+    def delete_vars(self, var_ids: _SequenceOf[SupportsIndex]) -> None:
+        """Delete the listed variables, with their objective coefficients and matrix entries.
+
+        The remaining variables are renumbered down in order, keeping their names,
+        types and bounds: a variable's new id is its old id less the number of
+        deleted ids below it, and the next new variable gets the new count. The last
+        solution is discarded. An empty list changes nothing.
+
+        Args:
+            var_ids: the variables to delete, in any order, each at most once.
+
+        Raises:
+            IndexError: an id is not below the number of variables.
+            ValueError: an id is listed more than once.
+            RuntimeError: the library lacks COPT_DelCols, or the solver refused.
+                Every check runs before the solver is called; a refused call changes
+                nothing.
+        """
+    def delete_constraints(self, con_ids: _SequenceOf[SupportsIndex]) -> None:
+        """Delete the listed constraints; the remaining ones are renumbered down in order.
+
+        As ``delete_vars``, for constraints: the next new constraint gets the new
+        count, and the last solution is discarded.
+
+        Args:
+            con_ids: the constraints to delete, in any order, each at most once.
+
+        Raises:
+            IndexError: an id is not below the number of constraints.
+            ValueError: an id is listed more than once.
+            RuntimeError: the library lacks COPT_DelRows, or the solver refused.
+        """

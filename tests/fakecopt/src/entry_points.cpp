@@ -178,11 +178,18 @@ std::optional<int> int_attr(const State& state, const copt_prob& prob, const std
     if (const auto found = state.int_attrs.find(name); found != state.int_attrs.end()) return found->second;
     if (name == "Cols") return static_cast<int>(prob.cols.size());
     if (name == "Rows") return static_cast<int>(prob.rows.size());
+    if (name == "Elems") {
+        std::size_t entries = 0;
+        for (const auto& row : prob.rows) entries += row.entries.size();
+        return static_cast<int>(entries);
+    }
+    if (name == "ObjSense") return prob.obj_sense;
     return std::nullopt;
 }
 
-std::optional<double> dbl_attr(const State& state, const copt_prob&, const std::string& name) {
+std::optional<double> dbl_attr(const State& state, const copt_prob& prob, const std::string& name) {
     if (const auto found = state.dbl_attrs.find(name); found != state.dbl_attrs.end()) return found->second;
+    if (name == "ObjConst") return prob.obj_const;
     return std::nullopt;
 }
 
@@ -884,5 +891,252 @@ int COPT_GetDblParamMin(copt_prob* prob, const char* paramName, double* pMinVal)
 }
 int COPT_GetDblParamMax(copt_prob* prob, const char* paramName, double* pMaxVal) {
     return get_attr("COPT_GetDblParamMax", prob, paramName, pMaxVal, param_fixed<double, kDblParamMax>);
+}
+#endif
+
+#ifdef FAKECOPT_WITH_OPTIONAL
+namespace fakecopt {
+namespace {
+
+// The double's value of column information `name` ("LB", "UB", "Obj"), or of
+// row information ("LB", "UB"); nullopt for any other name.
+std::optional<double> info_of(const copt_prob::Column& col, std::string_view name) {
+    if (name == "LB") return col.lb;
+    if (name == "UB") return col.ub;
+    if (name == "Obj") return col.obj;
+    return std::nullopt;
+}
+
+std::optional<double> info_of(const copt_prob::Row& row, std::string_view name) {
+    if (name == "LB") return row.lb;
+    if (name == "UB") return row.ub;
+    return std::nullopt;
+}
+
+// COPT_GetColInfo and COPT_GetRowInfo; a script for "fn(name)" comes first.
+template <class Items>
+int get_info(const char* fn, copt_prob* prob, const char* name, int num, const int* list, double* info,
+             Items copt_prob::*items) {
+    return guarded([&] {
+        Call call(fn);
+        const long long n = count_or_zero(num);
+        call.handle("prob", prob);
+        call.field("name").c_string(name);
+        call.field("n").integer(num);
+        call.field("idx").ints(list, n);
+        const auto refuse = [&](int rc) {
+            call.field("val").null();
+            return call.finish(rc);
+        };
+        if (const auto code = call.scripted(name)) return refuse(*code);
+        if (!call.state().is_live(prob)) return refuse(kInvalidHandle);
+        const auto& vector = prob->*items;
+        if (name == nullptr || !valid_list(num, list, info, vector.size())) return refuse(kInvalidArgument);
+        std::vector<double> values;
+        for (int i = 0; i < num; ++i) {
+            const auto value = info_of(vector[static_cast<std::size_t>(list[i])], name);
+            if (!value) return refuse(kUnknownAttribute);
+            values.push_back(*value);
+        }
+        std::copy(values.begin(), values.end(), info);
+        call.field("val").doubles(info, n);
+        return call.finish(0);
+    });
+}
+
+// COPT_GetColName and COPT_GetRowName: the name given, "" for none, cut to fit the buffer.
+template <class Items>
+int get_name(const char* fn, copt_prob* prob, int index, char* buff, int size, int* required,
+             Items copt_prob::*items) {
+    return guarded([&] {
+        Call call(fn);
+        call.handle("prob", prob);
+        call.field("index").integer(index);
+        call.field("buff_null").boolean(buff == nullptr);
+        call.field("size").integer(size);
+        const auto refuse = [&](int rc) {
+            call.field("name").null();
+            return call.finish(rc);
+        };
+        if (const auto code = call.scripted()) return refuse(*code);
+        if (!call.state().is_live(prob)) return refuse(kInvalidHandle);
+        const auto& vector = prob->*items;
+        if (index < 0 || static_cast<std::size_t>(index) >= vector.size() || size < 0 ||
+            (buff == nullptr && required == nullptr))
+            return refuse(kInvalidArgument);
+        const std::string name = vector[static_cast<std::size_t>(index)].name.value_or("");
+        if (required != nullptr) *required = static_cast<int>(name.size()) + 1;
+        if (buff != nullptr && size > 0) copy_text(name, buff, size);
+        call.field("name").string(name);
+        return call.finish(0);
+    });
+}
+
+// The position of each kept index after the listed ones are deleted (-1 for a
+// deleted one), or nullopt for a list that is not valid or names an index twice.
+std::optional<std::vector<int>> renumbering(int num, const int* list, std::size_t limit) {
+    if (!valid_list(num, list, list, limit)) return std::nullopt;
+    std::vector<int> position(limit, 0);
+    for (int i = 0; i < num; ++i) {
+        int& entry = position[static_cast<std::size_t>(list[i])];
+        if (entry == -1) return std::nullopt;
+        entry = -1;
+    }
+    int next = 0;
+    for (int& entry : position)
+        if (entry == 0) entry = next++;
+    return position;
+}
+
+// COPT_DelCols and COPT_DelRows: `erase` removes the listed entries given their new positions.
+template <class Erase>
+int delete_listed(const char* fn, copt_prob* prob, int num, const int* list, Erase erase) {
+    return guarded([&] {
+        Call call(fn);
+        call.handle("prob", prob);
+        call.field("n").integer(num);
+        call.field("idx").ints(list, count_or_zero(num));
+        if (const auto code = call.scripted()) return call.finish(*code);
+        if (!call.state().is_live(prob)) return call.finish(kInvalidHandle);
+        if (!erase(*prob)) return call.finish(kInvalidArgument);
+        return call.finish(0);
+    });
+}
+
+template <class Item>
+void keep_positions(std::vector<Item>& items, const std::vector<int>& position) {
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < items.size(); ++i)
+        if (position[i] >= 0) items[kept++] = std::move(items[i]);
+    items.resize(kept);
+}
+
+}  // namespace
+}  // namespace fakecopt
+
+int COPT_GetColInfo(copt_prob* prob, const char* infoName, int num, const int* list, double* info) {
+    return get_info("COPT_GetColInfo", prob, infoName, num, list, info, &copt_prob::cols);
+}
+
+int COPT_GetRowInfo(copt_prob* prob, const char* infoName, int num, const int* list, double* info) {
+    return get_info("COPT_GetRowInfo", prob, infoName, num, list, info, &copt_prob::rows);
+}
+
+int COPT_GetColType(copt_prob* prob, int num, const int* list, char* type) {
+    return guarded([&] {
+        Call call("COPT_GetColType");
+        const long long n = count_or_zero(num);
+        call.handle("prob", prob);
+        call.field("n").integer(num);
+        call.field("idx").ints(list, n);
+        const auto refuse = [&](int rc) {
+            call.field("types").null();
+            return call.finish(rc);
+        };
+        if (const auto code = call.scripted()) return refuse(*code);
+        if (!call.state().is_live(prob)) return refuse(kInvalidHandle);
+        if (!valid_list(num, list, type, prob->cols.size())) return refuse(kInvalidArgument);
+        for (int i = 0; i < num; ++i) type[i] = prob->cols[static_cast<std::size_t>(list[i])].type;
+        call.field("types").chars(type, n);
+        return call.finish(0);
+    });
+}
+
+int COPT_GetColName(copt_prob* prob, int iCol, char* buff, int buffSize, int* pReqSize) {
+    return get_name("COPT_GetColName", prob, iCol, buff, buffSize, pReqSize, &copt_prob::cols);
+}
+
+int COPT_GetRowName(copt_prob* prob, int iRow, char* buff, int buffSize, int* pReqSize) {
+    return get_name("COPT_GetRowName", prob, iRow, buff, buffSize, pReqSize, &copt_prob::rows);
+}
+
+// The sum of the row's entries of the column (0 without one).
+int COPT_GetElem(copt_prob* prob, int iCol, int iRow, double* p_elem) {
+    return guarded([&] {
+        Call call("COPT_GetElem");
+        call.handle("prob", prob);
+        call.field("col").integer(iCol);
+        call.field("row").integer(iRow);
+        const auto refuse = [&](int rc) {
+            call.field("value").null();
+            return call.finish(rc);
+        };
+        if (const auto code = call.scripted()) return refuse(*code);
+        if (!call.state().is_live(prob)) return refuse(kInvalidHandle);
+        if (iCol < 0 || static_cast<std::size_t>(iCol) >= prob->cols.size() || iRow < 0 ||
+            static_cast<std::size_t>(iRow) >= prob->rows.size() || p_elem == nullptr)
+            return refuse(kInvalidArgument);
+        double value = 0.0;
+        for (const auto& [col, entry] : prob->rows[static_cast<std::size_t>(iRow)].entries)
+            if (col == iCol) value += entry;
+        *p_elem = value;
+        call.field("value").number(value);
+        return call.finish(0);
+    });
+}
+
+// The listed rows' entries as the double holds them, in the order they were given.
+int COPT_GetRows(copt_prob* prob, int num, const int* list, int* rowMatBeg, int* rowMatCnt, int* rowMatIdx,
+                 double* rowMatElem, int elemSize, int* pReqSize) {
+    return guarded([&] {
+        Call call("COPT_GetRows");
+        call.handle("prob", prob);
+        call.field("n").integer(num);
+        call.field("idx").ints(list, count_or_zero(num));
+        call.field("entries_null").boolean(rowMatIdx == nullptr);
+        call.field("size").integer(elemSize);
+        const auto refuse = [&](int rc) {
+            call.field("req").null();
+            return call.finish(rc);
+        };
+        if (const auto code = call.scripted()) return refuse(*code);
+        if (!call.state().is_live(prob)) return refuse(kInvalidHandle);
+        if (!valid_list(num, list, list, prob->rows.size())) return refuse(kInvalidArgument);
+        if (rowMatIdx == nullptr ? pReqSize == nullptr
+                                 : rowMatBeg == nullptr || rowMatCnt == nullptr || rowMatElem == nullptr)
+            return refuse(kInvalidArgument);
+        long long total = 0;
+        for (int i = 0; i < num; ++i) total += static_cast<long long>(prob->rows[list[i]].entries.size());
+        if (rowMatIdx != nullptr && total > elemSize) return refuse(kInvalidArgument);
+        if (pReqSize != nullptr) *pReqSize = static_cast<int>(total);
+        int next = 0;
+        for (int i = 0; i < num; ++i) {
+            const auto& entries = prob->rows[list[i]].entries;
+            if (rowMatBeg != nullptr) rowMatBeg[i] = next;
+            if (rowMatCnt != nullptr) rowMatCnt[i] = static_cast<int>(entries.size());
+            for (const auto& [col, value] : entries) {
+                if (rowMatIdx != nullptr) {
+                    rowMatIdx[next] = col;
+                    rowMatElem[next] = value;
+                }
+                ++next;
+            }
+        }
+        call.field("req").integer(total);
+        return call.finish(0);
+    });
+}
+
+// The remaining columns move down, and the rows' entries of deleted columns go.
+int COPT_DelCols(copt_prob* prob, int num, const int* list) {
+    return delete_listed("COPT_DelCols", prob, num, list, [&](copt_prob& p) {
+        const auto position = renumbering(num, list, p.cols.size());
+        if (!position) return false;
+        keep_positions(p.cols, *position);
+        for (auto& row : p.rows) {
+            std::erase_if(row.entries, [&](const auto& e) { return (*position)[static_cast<std::size_t>(e.first)] < 0; });
+            for (auto& entry : row.entries) entry.first = (*position)[static_cast<std::size_t>(entry.first)];
+        }
+        return true;
+    });
+}
+
+int COPT_DelRows(copt_prob* prob, int num, const int* list) {
+    return delete_listed("COPT_DelRows", prob, num, list, [&](copt_prob& p) {
+        const auto position = renumbering(num, list, p.rows.size());
+        if (!position) return false;
+        keep_positions(p.rows, *position);
+        return true;
+    });
 }
 #endif

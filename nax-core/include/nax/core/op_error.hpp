@@ -24,6 +24,7 @@ enum class ErrorKind : std::uint8_t {
     WrongLength,  // a list without one entry per item it belongs to
     CannotWrite,  // the library could not write a file
     CannotOpen,   // the library could not open a file: `system_error` and `file` say which and why
+    Duplicate,    // an id listed twice where each may appear once
 };
 
 struct OpError {

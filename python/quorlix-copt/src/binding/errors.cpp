@@ -24,6 +24,8 @@ PyObject* exception_of(nax::ErrorKind kind) noexcept {
             return PyExc_OSError;
         case nax::ErrorKind::CannotOpen:
             return PyExc_OSError;
+        case nax::ErrorKind::Duplicate:
+            return PyExc_ValueError;
     }
     return PyExc_RuntimeError;
 }

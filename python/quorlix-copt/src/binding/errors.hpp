@@ -15,7 +15,8 @@ namespace quorlix {
 // The Python exception of each kind of error (errors.cpp holds the one table):
 // Refused RuntimeError, OutOfRange IndexError, WrongLength ValueError,
 // CannotWrite OSError, CannotOpen OSError (with the system's errno, strerror
-// and the file when the error carries an errno, as open() raises it).
+// and the file when the error carries an errno, as open() raises it),
+// Duplicate ValueError.
 [[nodiscard]] PyObject* exception_of(nax::ErrorKind kind) noexcept;
 
 // RuntimeError with the error's display text; the error is consumed.

@@ -208,6 +208,49 @@ public:
     // unknown name is tried as an integer, then as a real attribute.
     [[nodiscard]] Result<ModelAttrValue> get_model_attr(const std::string& name) const;
 
+    // Reading back what the model holds (optimizer_inspection). Each checks its ids
+    // first (OutOfRange, as check_variable_ids), then needs the library to provide
+    // the entry point (missing_entry_point's error otherwise), and calls COPT only
+    // for a non-empty list. Lists follow the ids given; absent ids mean every
+    // variable (constraint) in id order. Bounds at or beyond COPT's infinity (1e30)
+    // read as infinities; every other value as COPT gives it.
+    using IdList = std::optional<std::vector<std::uint64_t>>;
+    struct BoundLists {
+        std::vector<double> lower;
+        std::vector<double> upper;
+    };
+    struct RowEntries {
+        std::vector<std::uint64_t> vars;
+        std::vector<double> coefficients;
+    };
+    // COPT_GetColName (COPT_GetRowName) twice per name: the size it needs, then the name.
+    [[nodiscard]] OpResult<std::vector<std::string>> variable_names(const IdList& vars) const;
+    [[nodiscard]] OpResult<std::vector<std::string>> constraint_names(const IdList& cons) const;
+    // COPT_GetColInfo (COPT_GetRowInfo) "LB", then "UB".
+    [[nodiscard]] OpResult<BoundLists> variable_bounds(const IdList& vars) const;
+    [[nodiscard]] OpResult<BoundLists> constraint_bounds(const IdList& cons) const;
+    // COPT_GetColType: 'C', 'B' or 'I' as COPT reports them.
+    [[nodiscard]] OpResult<std::vector<char>> variable_types(const IdList& vars) const;
+    // COPT_GetColInfo "Obj".
+    [[nodiscard]] OpResult<std::vector<double>> objective_coefficients(const IdList& vars) const;
+    // COPT_GetElem (column first); 0 where the row has no entry for the variable.
+    [[nodiscard]] OpResult<double> coefficient(std::uint64_t con, std::uint64_t var) const;
+    // COPT_GetRows for the one row: its number of entries, then the entries, in COPT's order.
+    [[nodiscard]] OpResult<RowEntries> row(std::uint64_t con) const;
+    // COPT_GetIntAttr "ObjSense": true when COPT maximizes (-1).
+    [[nodiscard]] Result<bool> objective_maximizes() const;
+    // COPT_GetDblAttr "ObjConst".
+    [[nodiscard]] Result<double> objective_constant() const;
+
+    // Deleting (optimizer_deletion): the ids are checked (OutOfRange), then each
+    // may appear once (Duplicate), then the entry point must be there; one
+    // COPT_DelCols (COPT_DelRows) call with the ids in increasing order. COPT
+    // renumbers the remaining columns (rows) down in order; so do the ids here,
+    // and the next new id is the new count. The cached solution is discarded. An
+    // empty list changes nothing and calls nothing.
+    [[nodiscard]] OpStatus delete_variables(std::vector<std::uint64_t> vars);
+    [[nodiscard]] OpStatus delete_constraints(std::vector<std::uint64_t> cons);
+
     void invalidate_solution();
 
     // OutOfRange "variable index 5 is out of range (the model has 3 variables)"
