@@ -68,6 +68,25 @@ def test_read_picks_the_entry_point_by_suffix_then_learns_the_counts(optional_fa
     assert model_part(optional_fake.prob(1)) == model_part(json.loads(path.read_text()))
 
 
+def test_every_getter_reads_the_model_that_was_written(optional_fake, tmp_path):
+    built = new_model()
+    built.add_variables(3, names=["x0", "b", "x2"], vtypes=["C", "B", "I"], lbs=[0.0, 0.0, -math.inf],
+                        ubs=[10.0, 1.0, math.inf])
+    built.add_constraints([[0, 1], [1, 2]], [[1.0, 2.0], [1.0, -1.0]], [0.0, 0.0], ["<", ">"], [4.0, 1.0])
+    built.set_objective([0, 1], [3.0, -1.0], 5.0, 1)
+    built.write(tmp_path / "m.mps")
+    read = new_model()
+    read.read(tmp_path / "m.mps")
+
+    def held(m: Model) -> tuple:
+        return (m.get_var_names(), m.get_var_bounds(), m.get_var_types(), m.get_objective_coefficients(),
+                m.get_constraint_names(), m.get_constraint_bounds(), [m.get_row(i) for i in range(2)],
+                m.get_objective_sense(), m.get_objective_constant())
+
+    assert held(read) == held(built)
+    assert read.get_var_types() == ["C", "B", "I"]  # the double's file holds the type; no MPS or LP file does
+
+
 def test_the_ids_go_on_from_the_files_and_every_method_takes_them(optional_fake, written):
     model = new_model()
     model.read(written)

@@ -67,6 +67,19 @@ def highs_lp(path: Path) -> highspy.HighsLp:
     return h.getLp()
 
 
+def held(m: Model) -> dict:
+    """Everything the getters read back, with "B" as "I": no file holds a binary type."""
+    rows = range(m.get_model_attr("Rows"))
+    return {
+        "var_names": m.get_var_names(), "var_bounds": m.get_var_bounds(),
+        "var_types": ["I" if t == "B" else t for t in m.get_var_types()],
+        "objective": m.get_objective_coefficients(), "sense": m.get_objective_sense(),
+        "constant": m.get_objective_constant(), "con_names": m.get_constraint_names(),
+        "con_bounds": m.get_constraint_bounds(), "rows": [dict(zip(*m.get_row(i))) for i in rows],
+        "counts": [m.get_model_attr(attr) for attr in ("Cols", "Rows", "Elems", "IsMIP")],
+    }
+
+
 def written(m: Model, path: Path) -> bytes:
     m.write(path)
     return path.read_bytes()
@@ -80,8 +93,8 @@ def test_a_written_model_reads_back_as_the_same_model(tmp_path, build, suffix):
     first = written(built, tmp_path / f"built{suffix}")
     read = new_model()
     read.read(tmp_path / f"built{suffix}")
-    for attr in ("Cols", "Rows", "Elems", "IsMIP"):
-        assert read.get_model_attr(attr) == built.get_model_attr(attr), attr
+    # Every getter reads back exactly what was built, at the same ids.
+    assert held(read) == held(built)
     # The files hold every value to 17 digits, every name and every type the runtime keeps.
     assert written(read, tmp_path / f"again{suffix}") == first
     # Outside our code: HiGHS reads both files as the same model, names and column order included.
@@ -111,6 +124,8 @@ def test_the_names_read_are_the_files_and_new_ids_follow_them(tmp_path, suffix):
     built.write(tmp_path / f"m{suffix}")
     read = new_model()
     read.read(str(tmp_path / f"m{suffix}"))
+    assert read.get_var_names() == ["unbounded", "yes", "count", "fixed", "neg", "lonely", "last"]
+    assert read.get_constraint_names() == ["cap", "floor", "balance", "nothing"]
     assert read.add_variable() == 7 and read.add_constraint([7], [1.0], 0.0, "<", 1.0) == 4
     read.write(tmp_path / f"more{suffix}")
     lp = highs_lp(tmp_path / f"more{suffix}")
@@ -135,6 +150,7 @@ def test_a_binary_column_reads_back_as_an_integer_one(tmp_path, suffix):
     built.write(tmp_path / f"b{suffix}")
     read = new_model()
     read.read(tmp_path / f"b{suffix}")
+    assert read.get_var_types() == ["I", "I"] and read.get_var_bounds() == ([0.0, 0.0], [1.0, 1.0])
     # A binary column would keep its upper bound at 1; an integer one takes 3.
     read.set_vars_bounds([0, 1], ubs=[3.0, 3.0])
     read.write(tmp_path / f"wider{suffix}")
@@ -167,7 +183,7 @@ def test_a_ranged_row_reads_back_from_lp_as_two_rows_and_a_free_row_stays(tmp_pa
     built.write(tmp_path / "m.mps")
     read = new_model()
     read.read(tmp_path / "m.mps")
-    assert read.get_model_attr("Rows") == 3
+    assert held(read) == held(built)
     assert written(read, tmp_path / "again.mps") == (tmp_path / "m.mps").read_bytes()
     # The LP format has no ranged rows: HiGHS writes the range as the rows c1lo and c1up.
     built.write(tmp_path / "m.lp")
@@ -175,9 +191,10 @@ def test_a_ranged_row_reads_back_from_lp_as_two_rows_and_a_free_row_stays(tmp_pa
     read.read(tmp_path / "m.lp")
     assert read.get_model_attr("Rows") == 4
     assert written(read, tmp_path / "again.lp") == (tmp_path / "m.lp").read_bytes()
+    assert read.get_constraint_names() == ["c0", "c1lo", "c1up", "c2"]
+    assert read.get_constraint_bounds() == ([-math.inf, 1.0, -math.inf, -math.inf], [4.0, math.inf, 2.0, math.inf])
     lp = highs_lp(tmp_path / "m.lp")
-    assert list(lp.row_names_) == ["c0", "c1lo", "c1up", "c2"]
-    assert (lp.row_lower_[3], lp.row_upper_[3]) == (-highspy.kHighsInf, highspy.kHighsInf)  # read as free
+    assert (lp.row_lower_[3], lp.row_upper_[3]) == (-highspy.kHighsInf, highspy.kHighsInf)  # HiGHS reads it free too
 
 
 # --- refusals ---------------------------------------------------------------------------------------------
