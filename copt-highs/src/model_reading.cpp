@@ -202,7 +202,8 @@ Outcome<void> read_model(copt_prob_s& prob, const char* path, ModelFormat format
     if (auto ok = check_readable(name); !ok) return ok;
     auto read = parse(name, format);
     if (!read) return std::unexpected(std::move(read.error()));
-    if (auto ok = check_holdable(*read); !ok) return refuse(ok.error().code, "cannot read " + name + ": " + ok.error().message);
+    if (auto ok = check_holdable(*read); !ok)
+        return refuse(ok.error().code, "cannot read " + name + ": " + ok.error().message);
 
     const HighsLp& lp = read->lp_;
     NameTable col_names = name_table(lp.col_names_);

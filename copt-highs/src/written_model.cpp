@@ -24,7 +24,8 @@ std::optional<HighsModel> as_written(const HighsModel& model, ModelFormat format
     const auto rows = static_cast<std::size_t>(lp.num_row_);
     std::vector<HighsInt> free_rows;
     for (std::size_t i = 0; i < rows; ++i)
-        if (lp.row_lower_[i] == -kHighsInf && lp.row_upper_[i] == kHighsInf) free_rows.push_back(static_cast<HighsInt>(i));
+        if (lp.row_lower_[i] == -kHighsInf && lp.row_upper_[i] == kHighsInf)
+            free_rows.push_back(static_cast<HighsInt>(i));
     std::vector<HighsInt> empty_rows;
     if (format == ModelFormat::lp && lp.num_col_ > 0) {
         std::vector<bool> has_entry(rows, false);
