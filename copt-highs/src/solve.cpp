@@ -8,6 +8,7 @@
 
 #include "extreme_values.hpp"
 #include "model_changes.hpp"
+#include "quadratic_objective.hpp"
 #include "solve_control.hpp"
 
 namespace copt_highs {
@@ -80,6 +81,8 @@ struct SolveWindow {
 
 Outcome<void> solve(copt_prob_s& prob) {
     const SolveWindow window(prob);
+    // HiGHS would refuse a MIQP and report an indefinite QP optimal.
+    if (auto solvable = check_quadratic_solvable(prob); !solvable) return solvable;
     choose_start(prob);
     if (auto handed = hand_over_mip_start(prob); !handed) return handed;
     // HiGHS stays silent outside solves, so that building a model prints nothing.

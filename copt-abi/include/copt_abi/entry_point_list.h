@@ -114,6 +114,22 @@
     /* Reads the default, minimum or maximum of the real parameter `paramName`. */                  \
     X(COPT_GetDblParamDef, (copt_prob* prob, const char* paramName, double* pDefVal))               \
     X(COPT_GetDblParamMin, (copt_prob* prob, const char* paramName, double* pMinVal))               \
-    X(COPT_GetDblParamMax, (copt_prob* prob, const char* paramName, double* pMaxVal))
+    X(COPT_GetDblParamMax, (copt_prob* prob, const char* paramName, double* pMaxVal))              \
+    /* Finds an irreducible infeasible subsystem of the model; afterwards "HasIIS" is 1 when         \
+     * one was found and the getters below tell its members. */                                    \
+    X(COPT_ComputeIIS, (copt_prob* prob))                                                           \
+    /* For each of the `num` columns (rows) in `list`, 1 when its lower (upper) bound belongs to    \
+     * the IIS of the last COPT_ComputeIIS, else 0. */                                              \
+    X(COPT_GetColLowerIIS, (copt_prob* prob, int num, const int* list, int* colLowerIIS))           \
+    X(COPT_GetColUpperIIS, (copt_prob* prob, int num, const int* list, int* colUpperIIS))           \
+    X(COPT_GetRowLowerIIS, (copt_prob* prob, int num, const int* list, int* rowLowerIIS))           \
+    X(COPT_GetRowUpperIIS, (copt_prob* prob, int num, const int* list, int* rowUpperIIS))           \
+    /* Sets the objective's quadratic part to exactly                                               \
+     * sum of qMatElem[k] * x[qMatRow[k]] * x[qMatCol[k]] over k < num (no factor 1/2),             \
+     * replacing any earlier one. */                                                                \
+    X(COPT_SetQuadObj, (copt_prob* prob, int num, const int* qMatRow, const int* qMatCol,           \
+                        const double* qMatElem))                                                    \
+    /* Removes the objective's quadratic part. */                                                   \
+    X(COPT_DelQuadObj, (copt_prob* prob))
 
 #endif
