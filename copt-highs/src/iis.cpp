@@ -76,9 +76,13 @@ Outcome<void> compute_iis(copt_prob_s& prob) {
     HighsIis iis;
     const HighsStatus status = search.getIis(iis);
     const HighsModelStatus model_status = search.getModelStatus();
-    // HiGHS calls a model without columns "empty" and gives no IIS; its rows all admit 0 here,
-    // since HiGHS finds a row that excludes 0 before it solves.
-    const bool feasible = iis.status_ == kIisModelStatusFeasible || model_status == HighsModelStatus::kModelEmpty;
+    // HiGHS finds a row that excludes 0, or a column or row whose bounds cross, before anything
+    // else; without such, a model without rows is feasible (HiGHS answers an empty set, status
+    // unknown), and so is one without columns (HiGHS calls it "empty" and gives no IIS).
+    const bool no_members = iis.col_index_.empty() && iis.row_index_.empty();
+    const bool feasible = iis.status_ == kIisModelStatusFeasible ||
+                          (iis.valid_ && no_members && prob.num_rows == 0) ||
+                          model_status == HighsModelStatus::kModelEmpty;
     if (!feasible) {
         if (iis.status_ == kIisModelStatusTimeLimit)
             return refuse(RetCode::solver_failure, "the IIS search stopped at the time limit");
