@@ -66,6 +66,9 @@ GOOD = """
     model.set_log_file(None)
     stopper = model.interrupter()
     stopper.interrupt()
+    model.set_quadratic_objective([x, x], np.array([x, row]), (1.0, -0.5))
+    iis = model.compute_iis()
+    members: list[int] = iis.var_lower + iis.var_upper + iis.con_lower + iis.con_upper
 
     async def solve_async() -> int:
         return await model.optimize_async()

@@ -74,7 +74,7 @@ std::string prob_json(const copt_prob& prob) {
     json.end_array().key("quad_terms").begin_array();
     for (const auto& [row, col, value] : prob.quad_terms)
         json.begin_array().integer(row).integer(col).number(value).end_array();
-    json.end_array().key("iis_computed").boolean(prob.iis_computed).end_object();
+    json.end_array().end_object();
     return json.take();
 }
 

@@ -78,7 +78,7 @@ const char* fakecopt_lifecycle_json(void);
 /* What one live problem holds, as JSON: {"cols": [{"name","type","lb","ub","obj"}],
  * "rows": [{"name","lb","ub","entries": [[col, value], ...]}], "obj_const",
  * "obj_sense", "int_params": {...}, "dbl_params": {...}, "mip_starts": [[[col, value], ...], ...],
- * "quad_terms": [[row, col, value], ...], "iis_computed"};
+ * "quad_terms": [[row, col, value], ...]};
  * "null" if unknown. COPT_WriteMps and COPT_WriteLp write this text to their file. */
 const char* fakecopt_prob_json(int prob);
 
