@@ -197,8 +197,10 @@ def test_a_re_solve_after_a_change_agrees_with_a_fresh_build(model, seed):
 @pytest.mark.parametrize("suffix", [".mps", ".lp"])
 @pytest.mark.parametrize("seed", range(3))
 def test_files_carry_the_quadratic_part(model, tmp_path, suffix, seed):
-    c, quad, lbs, ubs, rows, rhs, terms = random_qp(seed)
-    build(model, c, lbs, ubs, rows, rhs, terms)
+    c, quad, lbs, ubs, rows, rhs, (var1s, var2s, coeffs) = random_qp(seed)
+    sense = seed % 2
+    sign = -1.0 if sense == 1 else 1.0  # maximize the negated objective: concave
+    build(model, [sign * v for v in c], lbs, ubs, rows, rhs, (var1s, var2s, [sign * v for v in coeffs]), sense)
     assert model.optimize() == 1
     path = tmp_path / f"qp{suffix}"
     model.write(str(path))
