@@ -4,20 +4,13 @@
 #include <cmath>
 #include <string>
 
+#include "list_length.hpp"
 #include "nax/copt/optimizer.hpp"
 #include "nax/copt/utils.hpp"
 #include "nax/text/format.hpp"
 
 namespace nax::copt {
 namespace {
-
-OpStatus check_length(std::size_t actual, std::size_t expected, const char* parameter) {
-    if (actual == expected) return {};
-    return std::unexpected(OpError{ErrorKind::WrongLength,
-                                   std::string(parameter) + " has length " + std::to_string(actual) + ", expected " +
-                                       std::to_string(expected),
-                                   parameter});
-}
 
 // The texts of the linear objective's coefficients, for the quadratic ones.
 Status check_coefficient(double value) {
