@@ -134,6 +134,64 @@ def test_a_non_convex_objective_is_refused(model, terms, sense):
     assert model.get_model_attr("Status") == 0
 
 
+def symmetric_terms(matrix):
+    """The terms of x.S.x for a symmetric S, each pair once (doubled off the diagonal)."""
+    n = len(matrix)
+    var1s, var2s, coeffs = [], [], []
+    for i in range(n):
+        for j in range(i, n):
+            if matrix[i, j] != 0.0:
+                var1s.append(i), var2s.append(j), coeffs.append(matrix[i, j] * (1 if i == j else 2))
+    return var1s, var2s, coeffs
+
+
+@pytest.mark.parametrize("seed", range(16))
+def test_the_convexity_check_agrees_with_the_eigenvalues(model, seed):
+    """Random symmetric matrices, positive semidefinite (some singular) or with a clearly negative
+    eigenvalue; numpy's eigenvalues decide what the runtime must say."""
+    rng = np.random.default_rng(seed)
+    n = int(rng.integers(2, 25))
+    factor = rng.normal(size=(n, int(rng.integers(1, n + 1))))
+    matrix = factor @ factor.T
+    if seed % 2:
+        matrix -= (0.01 + 0.2 * rng.random()) * np.linalg.eigvalsh(matrix).max() * np.eye(n)
+    convex = np.linalg.eigvalsh(matrix).min() >= -1e-12 * np.abs(matrix).max()
+    assert convex == (seed % 2 == 0)
+    x = model.add_variables(n, lbs=[-1.0] * n, ubs=[1.0] * n)
+    model.set_objective(x, list(rng.normal(size=n)), 0.0, 0)
+    model.set_quadratic_objective(*symmetric_terms(matrix))
+    if convex:
+        assert model.optimize() == 1
+    else:
+        with pytest.raises(RuntimeError, match="code 12: the quadratic objective is not convex"):
+            model.optimize()
+
+
+def test_an_indefinite_block_among_convex_ones_is_found(model):
+    """Blocks {0}, {1, 2}, {3, 4}, {5, 6, 7}: only {3, 4} (x3^2 + 4 x3 x4 + x4^2) is indefinite."""
+    x = model.add_variables(8, lbs=[-1.0] * 8, ubs=[1.0] * 8)
+    model.set_objective(x, [0.0] * 8, 0.0, 0)
+    terms = [(0, 0, 1.0), (1, 1, 1.0), (1, 2, 1.0), (2, 2, 1.0), (3, 3, 1.0), (3, 4, 4.0), (4, 4, 1.0),
+             (5, 5, 2.0), (5, 6, 1.0), (6, 7, 1.0), (6, 6, 2.0), (7, 7, 2.0)]
+    model.set_quadratic_objective(*zip(*terms))
+    with pytest.raises(RuntimeError, match=r"not convex \(its matrix is not positive semidefinite, found at column [34]\)"):
+        model.optimize()
+    model.set_quadratic_objective(*zip(*[t if t[:2] != (3, 4) else (3, 4, 2.0) for t in terms]))
+    assert model.optimize() == 1  # x3^2 + 2 x3 x4 + x4^2 = (x3 + x4)^2
+
+
+def test_a_block_beyond_the_dense_limit_is_refused_unchecked(model):
+    n = 5001
+    x = model.add_variables(n, ubs=[1.0] * n)
+    model.set_objective(x, [0.0] * n, 0.0, 0)
+    chain = list(range(n - 1))
+    model.set_quadratic_objective(chain + list(range(n)), [j + 1 for j in chain] + list(range(n)),
+                                  [0.1] * (n - 1) + [1.0] * n)
+    with pytest.raises(RuntimeError, match="code 12: the quadratic objective links 5001 columns in one block; the "
+                                           "runtime checks convexity of blocks of at most 5000 columns"):
+        model.optimize()
+
+
 def test_a_semidefinite_objective_is_solved(model):
     """(x - y)^2 is convex but singular: minimized along x = y, here at x + y = 2."""
     x, y = model.add_variables(2, lbs=[-INF, -INF])
