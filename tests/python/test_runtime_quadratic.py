@@ -7,6 +7,7 @@ from __future__ import annotations
 import random
 import subprocess
 import sys
+import threading
 from pathlib import Path
 
 import highspy
@@ -250,6 +251,27 @@ def test_a_re_solve_after_a_change_agrees_with_a_fresh_build(model, seed):
     if code == 1:
         assert model.get_objective_value() == pytest.approx(fresh.get_objective_value(), rel=1e-6, abs=1e-6)
         assert model.get_var_values(x) == pytest.approx(fresh.get_var_values(y), abs=1e-4)
+
+
+def test_a_running_qp_solve_stops_when_interrupted(model):
+    """A least-variance portfolio over a dense covariance, long enough to be interrupted mid-solve."""
+    n = 800
+    rng = np.random.default_rng(3)
+    factor = rng.normal(size=(n, 20))
+    sigma = factor @ factor.T / 20 + 0.01 * np.eye(n)
+    i, j = np.tril_indices(n)
+    w = model.add_variables(n)
+    model.add_constraint(w, [1.0] * n, 0.0, "=", 1.0)
+    model.set_objective(w, [0.0] * n, 0.0, 0)
+    model.set_quadratic_objective(i.astype(np.int64), j.astype(np.int64), np.where(i == j, 1.0, 2.0) * sigma[i, j])
+    stopper = model.interrupter()
+    timer = threading.Timer(0.3, stopper.interrupt)
+    timer.start()
+    try:
+        model.optimize()
+    finally:
+        timer.cancel()
+    assert model.get_model_attr("Status") == 10
 
 
 @pytest.mark.parametrize("suffix", [".mps", ".lp"])
