@@ -4,6 +4,7 @@
 #include <string>
 
 #include "lp_data/HighsIis.h"
+#include "solve.hpp"
 #include "text.hpp"
 
 namespace copt_highs {
@@ -67,8 +68,8 @@ Outcome<void> compute_iis(copt_prob_s& prob) {
     Highs search;
     search.passOptions(prob.highs.getOptions());
     search.setOptionValue("output_flag", false);
-    // Whatever worker pool this thread has: the IIS's LPs are solved one at a time.
-    search.setOptionValue("threads", 0);
+    // With the problem's "threads", in the worker pool its solves use.
+    fit_worker_pool(prob);
     search.setOptionValue("iis_strategy", kIisStrategyFromLp + kIisStrategyIrreducible);
     search.setOptionValue("iis_time_limit", prob.highs.getOptions().time_limit);
     if (search.passModel(record->constraints) == HighsStatus::kError)

@@ -31,18 +31,6 @@ bool some_row_excludes_zero(const copt_prob_s& prob) {
     return false;
 }
 
-// HiGHS keeps one worker pool per calling thread, sized by the first solve on
-// that thread, and refuses a later solve that asks for another number of
-// threads. The pool is rebuilt when that number changes; resetting touches the
-// calling thread's pool only, and this runs between solves on that thread, so
-// no task of the pool is running.
-void fit_worker_pool(const copt_prob_s& prob) {
-    thread_local int pool_threads = -1;  // the "threads" option the pool was built for; -1: no pool yet
-    const int wanted = prob.highs.getOptions().threads;
-    if (pool_threads != -1 && pool_threads != wanted) Highs::resetThreadScheduler(true);
-    pool_threads = wanted;
-}
-
 Failure no_solution() {
     return Failure{RetCode::not_available, "no solution is available (HasSol is 0)"};
 }
@@ -78,6 +66,18 @@ struct SolveWindow {
 };
 
 }  // namespace
+
+// HiGHS keeps one worker pool per calling thread, sized by the first solve on
+// that thread, and refuses a later solve that asks for another number of
+// threads. The pool is rebuilt when that number changes; resetting touches the
+// calling thread's pool only, and this runs between solves on that thread, so
+// no task of the pool is running.
+void fit_worker_pool(const copt_prob_s& prob) {
+    thread_local int pool_threads = -1;  // the "threads" option the pool was built for; -1: no pool yet
+    const int wanted = prob.highs.getOptions().threads;
+    if (pool_threads != -1 && pool_threads != wanted) Highs::resetThreadScheduler(true);
+    pool_threads = wanted;
+}
 
 Outcome<void> solve(copt_prob_s& prob) {
     const SolveWindow window(prob);

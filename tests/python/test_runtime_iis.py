@@ -10,6 +10,7 @@ import pytest
 
 import quorlix_highs
 from quorlix_copt import Model
+from test_threads import run_in_thread
 
 INF = float("inf")
 
@@ -134,3 +135,23 @@ def test_a_mip_is_refused():
     m.add_constraint([x, y], [1.0, 1.0], 0.0, ">", 3.0)
     with pytest.raises(RuntimeError, match="code 12: the model has integer columns: the HiGHS runtime finds"):
         m.compute_iis()
+
+
+@pytest.mark.parametrize("threads", [1, 2])
+def test_solves_after_the_search_keep_their_thread_count(threads):
+    """The search runs in the thread's worker pool as the problem's solves do, so that a first IIS on a
+    thread leaves no pool of another size behind (HiGHS would refuse the next solve)."""
+
+    def search_then_solve():
+        m = new_model()
+        x, y = m.add_variables(2, ubs=[1.0, 1.0])
+        m.add_constraint([x, y], [1.0, 1.0], 0.0, ">", 3.0)
+        assert m.compute_iis().con_lower == [0]
+        m.set_optimizer_attr("Threads", threads)
+        m.set_constraint_bounds(0, lb=1.0)
+        assert m.optimize() == 1
+        m.set_constraint_bounds(0, lb=3.0)
+        m.set_optimizer_attr("Threads", 3 - threads)
+        assert m.compute_iis().con_lower == [0]
+
+    assert run_in_thread(search_then_solve) is None
