@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "iis.hpp"
+#include "quadratic_objective.hpp"
 #include "solve.hpp"
 
 namespace copt_highs {
@@ -24,7 +26,7 @@ struct IntAttribute {
     int (*get)(const copt_prob_s& prob);
 };
 
-const std::array<IntAttribute, 9> kIntAttributes = {{
+const std::array<IntAttribute, 11> kIntAttributes = {{
     {"Status", [](const copt_prob_s& prob) { return solve_status(prob); }},
     {"HasSol", [](const copt_prob_s& prob) { return has_solution(prob) ? 1 : 0; }},
     {"IsMIP", [](const copt_prob_s& prob) { return prob.num_integer_cols > 0 ? 1 : 0; }},
@@ -43,6 +45,8 @@ const std::array<IntAttribute, 9> kIntAttributes = {{
      }},
     {"ObjSense",
      [](const copt_prob_s& prob) { return prob.highs.getLp().sense_ == ObjSense::kMaximize ? -1 : 1; }},
+    {"HasIIS", [](const copt_prob_s& prob) { return has_iis(prob) ? 1 : 0; }},
+    {"HasQObj", [](const copt_prob_s& prob) { return has_quadratic_objective(prob) ? 1 : 0; }},
 }};
 
 // The objective bound and gap of the last solve: HiGHS's MIP bound and gap for

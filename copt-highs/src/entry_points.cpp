@@ -11,6 +11,7 @@
 #include "HConfig.h"
 #include "attributes.hpp"
 #include "copt_abi/entry_points.h"
+#include "iis.hpp"
 #include "live_handles.hpp"
 #include "model_building.hpp"
 #include "model_changes.hpp"
@@ -20,6 +21,7 @@
 #include "model_writing.hpp"
 #include "parameters.hpp"
 #include "problem.hpp"
+#include "quadratic_objective.hpp"
 #include "return_codes.hpp"
 #include "solve.hpp"
 #include "solve_control.hpp"
@@ -415,4 +417,42 @@ int COPT_ReadMps(copt_prob* prob, const char* mpsfilename) {
 
 int COPT_ReadLp(copt_prob* prob, const char* lpfilename) {
     return read_file(prob, lpfilename, copt_highs::ModelFormat::lp);
+}
+
+int COPT_ComputeIIS(copt_prob* prob) {
+    return with_problem(prob, [](copt_prob_s& p) { return result(copt_highs::compute_iis(p)); });
+}
+
+int COPT_GetColLowerIIS(copt_prob* prob, int num, const int* list, int* colLowerIIS) {
+    return with_problem(prob, [&](copt_prob_s& p) {
+        return result(copt_highs::get_iis_membership(p, copt_highs::IisSide::col_lower, num, list, colLowerIIS));
+    });
+}
+
+int COPT_GetColUpperIIS(copt_prob* prob, int num, const int* list, int* colUpperIIS) {
+    return with_problem(prob, [&](copt_prob_s& p) {
+        return result(copt_highs::get_iis_membership(p, copt_highs::IisSide::col_upper, num, list, colUpperIIS));
+    });
+}
+
+int COPT_GetRowLowerIIS(copt_prob* prob, int num, const int* list, int* rowLowerIIS) {
+    return with_problem(prob, [&](copt_prob_s& p) {
+        return result(copt_highs::get_iis_membership(p, copt_highs::IisSide::row_lower, num, list, rowLowerIIS));
+    });
+}
+
+int COPT_GetRowUpperIIS(copt_prob* prob, int num, const int* list, int* rowUpperIIS) {
+    return with_problem(prob, [&](copt_prob_s& p) {
+        return result(copt_highs::get_iis_membership(p, copt_highs::IisSide::row_upper, num, list, rowUpperIIS));
+    });
+}
+
+int COPT_SetQuadObj(copt_prob* prob, int num, const int* qMatRow, const int* qMatCol, const double* qMatElem) {
+    return with_problem(prob, [&](copt_prob_s& p) {
+        return result(copt_highs::set_quadratic_objective(p, num, qMatRow, qMatCol, qMatElem));
+    });
+}
+
+int COPT_DelQuadObj(copt_prob* prob) {
+    return with_problem(prob, [](copt_prob_s& p) { return result(copt_highs::delete_quadratic_objective(p)); });
 }

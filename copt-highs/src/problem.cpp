@@ -4,6 +4,7 @@
 #include <string>
 
 #include "copt_abi/entry_points.h"
+#include "iis.hpp"
 #include "solve_control.hpp"
 
 namespace {

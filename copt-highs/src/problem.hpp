@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -18,6 +19,10 @@
 #include "copt_abi/entry_points.h"
 
 struct copt_env_s {};
+
+namespace copt_highs {
+struct IisRecord;
+}
 
 struct copt_prob_s {
     copt_prob_s();
@@ -37,6 +42,8 @@ struct copt_prob_s {
     // bounds narrowed to [0, 1], and bound changes keep them narrowed. Empty
     // while no column was ever binary, else one flag per column.
     std::vector<bool> binary_cols;
+    // The last COPT_ComputeIIS's answer (iis.hpp); null while none was computed.
+    std::unique_ptr<copt_highs::IisRecord> iis;
     // COPT_AddMipStart's start, by increasing column, until COPT_Solve hands it to HiGHS.
     std::vector<int> mip_start_cols;
     std::vector<double> mip_start_values;

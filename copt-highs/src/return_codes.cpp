@@ -7,7 +7,7 @@
 namespace copt_highs {
 namespace {
 
-constexpr std::array<std::string_view, 12> kGeneralMessages = {
+constexpr std::array<std::string_view, 13> kGeneralMessages = {
     "success",
     "out of memory",
     "a required pointer argument is null",
@@ -20,6 +20,7 @@ constexpr std::array<std::string_view, 12> kGeneralMessages = {
     "internal error in the HiGHS runtime",
     "the file cannot be written",
     "the file cannot be opened",
+    "the HiGHS runtime does not solve this kind of model",
 };
 
 constexpr std::size_t kMessageCapacity = 1000;

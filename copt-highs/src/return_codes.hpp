@@ -28,6 +28,7 @@ enum class RetCode : int {
     internal_error = 9,
     file_error = 10,
     cannot_open = 11,  // errno is left as the system set it
+    not_supported = 12,  // a model HiGHS does not solve (a non-convex QP, a MIQP, the IIS of a MIP)
 };
 
 // A refused call: its code and the text that explains it.

@@ -8,6 +8,7 @@
 
 #include "extreme_values.hpp"
 #include "model_changes.hpp"
+#include "quadratic_objective.hpp"
 #include "solve_control.hpp"
 
 namespace copt_highs {
@@ -28,18 +29,6 @@ bool some_row_excludes_zero(const copt_prob_s& prob) {
         if (lp.row_lower_[static_cast<std::size_t>(i)] > 0.0 || lp.row_upper_[static_cast<std::size_t>(i)] < 0.0)
             return true;
     return false;
-}
-
-// HiGHS keeps one worker pool per calling thread, sized by the first solve on
-// that thread, and refuses a later solve that asks for another number of
-// threads. The pool is rebuilt when that number changes; resetting touches the
-// calling thread's pool only, and this runs between solves on that thread, so
-// no task of the pool is running.
-void fit_worker_pool(const copt_prob_s& prob) {
-    thread_local int pool_threads = -1;  // the "threads" option the pool was built for; -1: no pool yet
-    const int wanted = prob.highs.getOptions().threads;
-    if (pool_threads != -1 && pool_threads != wanted) Highs::resetThreadScheduler(true);
-    pool_threads = wanted;
 }
 
 Failure no_solution() {
@@ -78,8 +67,22 @@ struct SolveWindow {
 
 }  // namespace
 
+// HiGHS keeps one worker pool per calling thread, sized by the first solve on
+// that thread, and refuses a later solve that asks for another number of
+// threads. The pool is rebuilt when that number changes; resetting touches the
+// calling thread's pool only, and this runs between solves on that thread, so
+// no task of the pool is running.
+void fit_worker_pool(const copt_prob_s& prob) {
+    thread_local int pool_threads = -1;  // the "threads" option the pool was built for; -1: no pool yet
+    const int wanted = prob.highs.getOptions().threads;
+    if (pool_threads != -1 && pool_threads != wanted) Highs::resetThreadScheduler(true);
+    pool_threads = wanted;
+}
+
 Outcome<void> solve(copt_prob_s& prob) {
     const SolveWindow window(prob);
+    // HiGHS would refuse a MIQP and report an indefinite QP optimal.
+    if (auto solvable = check_quadratic_solvable(prob); !solvable) return solvable;
     choose_start(prob);
     if (auto handed = hand_over_mip_start(prob); !handed) return handed;
     // HiGHS stays silent outside solves, so that building a model prints nothing.

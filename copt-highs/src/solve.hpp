@@ -15,6 +15,10 @@
 
 namespace copt_highs {
 
+// Before HiGHS solves anything on the calling thread with the problem's
+// "threads" option: the thread's worker pool made to fit it.
+void fit_worker_pool(const copt_prob_s& prob);
+
 // COPT_Solve: runs HiGHS, with its log on standard output when "Logging" is 1.
 [[nodiscard]] Outcome<void> solve(copt_prob_s& prob);
 

@@ -127,7 +127,8 @@ TEST_F(FakeCoptTest, ProblemKeepsWhatItWasGiven) {
               R"({"cols":[{"name":"x","type":"C","lb":0.0,"ub":1e+30,"obj":0.0},)"
               R"({"name":"y","type":"I","lb":-Infinity,"ub":4.0,"obj":2.0}],)"
               R"("rows":[{"name":null,"lb":5.0,"ub":1e+30,"entries":[[1,3.0],[0,1.0]]}],)"
-              R"("obj_const":0.5,"obj_sense":-1,"int_params":{"Logging":0},"dbl_params":{"TimeLimit":30.0},"mip_starts":[]})");
+              R"("obj_const":0.5,"obj_sense":-1,"int_params":{"Logging":0},"dbl_params":{"TimeLimit":30.0},"mip_starts":[],)"
+              R"("quad_terms":[]})");
     EXPECT_EQ(std::string(fake().prob_json(2)), "null");
 }
 
@@ -280,7 +281,7 @@ TEST_P(BadInputTest, IsRefusedWithACodeAndLogged) {
     EXPECT_EQ(c.call(prob), c.rc);
     EXPECT_EQ(fake().call_count(c.fn), 1);
     EXPECT_EQ(std::string(fake().prob_json(1)), R"({"cols":[],"rows":[],"obj_const":0.0,"obj_sense":1,)"
-                                                R"("int_params":{},"dbl_params":{},"mip_starts":[]})");
+                                                R"("int_params":{},"dbl_params":{},"mip_starts":[],"quad_terms":[]})");
 }
 
 const double kOne[] = {1.0};

@@ -56,6 +56,7 @@ CASES = [
     Case("add_constraints_csr", "add_constraints_csr",
          lambda: ([0, 2, 4], [0, 1, 1, 2], [1.0, 2.0, 1.0, -1.0], [-math.inf, 1.0], [4.0, math.inf])),
     Case("set_objective", "set_objective", lambda: ([0, 1, 2], [1.0, 2.0, 3.0], 1.5, 1)),
+    Case("set_quadratic_objective", "set_quadratic_objective", lambda: ([0, 1, 2], [0, 2, 2], [1.0, -0.5, 2.0])),
     Case("set_var_bounds", "set_var_bounds", lambda: (0, 1.0, 2.0)),
     Case("set_vars_bounds", "set_vars_bounds", lambda: ([0, 2], [0.5, 0.5], [5.0, 6.0])),
     Case("set_var_type", "set_var_type", lambda: (1, "I")),

@@ -80,6 +80,11 @@ class FakeCopt:
     def set_reduced_costs(self, values: Sequence[float]) -> None:
         self._lib.fakecopt_set_reduced_costs(_doubles(values), len(values))
 
+    def set_iis(self, side: int, members: Sequence[int]) -> None:
+        """The IIS the getters report after COPT_ComputeIIS: side 0 column lower bounds, 1 column
+        upper bounds, 2 row lower sides, 3 row upper sides; entry i for column or row i."""
+        self._lib.fakecopt_set_iis(side, (ctypes.c_int * len(members))(*members), len(members))
+
     def set_log_lines(self, lines: Sequence[str]) -> None:
         """What COPT_Solve hands to a problem's log callback, one call per line."""
         self._lib.fakecopt_set_log_lines("\n".join(lines).encode())
@@ -129,6 +134,7 @@ _SIGNATURES = [
     ("set_solve_seconds", None, [ctypes.c_double]),
     ("set_row_duals", None, [ctypes.POINTER(ctypes.c_double), ctypes.c_int]),
     ("set_reduced_costs", None, [ctypes.POINTER(ctypes.c_double), ctypes.c_int]),
+    ("set_iis", None, [ctypes.c_int, ctypes.POINTER(ctypes.c_int), ctypes.c_int]),
     ("live_envs", ctypes.c_int, []),
     ("live_probs", ctypes.c_int, []),
     ("lifecycle_json", ctypes.c_char_p, []),

@@ -81,6 +81,9 @@ GOOD = """
         constant: float = model.get_objective_constant()
     model.delete_vars([ids[1]])
     model.delete_constraints(np.array([row]))
+    model.set_quadratic_objective([x, x], np.array([x, row]), (1.0, -0.5))
+    iis = model.compute_iis()
+    members: list[int] = iis.var_lower + iis.var_upper + iis.con_lower + iis.con_upper
 
     async def solve_async() -> int:
         return await model.optimize_async()

@@ -144,6 +144,22 @@
     /* Reads the model of an MPS file into the problem. */                                          \
     X(COPT_ReadMps, (copt_prob* prob, const char* mpsfilename))                                     \
     /* Reads the model of an LP file into the problem. */                                           \
-    X(COPT_ReadLp, (copt_prob* prob, const char* lpfilename))
+    X(COPT_ReadLp, (copt_prob* prob, const char* lpfilename))                                       \
+    /* Finds an irreducible infeasible subsystem of the model; afterwards "HasIIS" is 1 when         \
+     * one was found and the getters below tell its members. */                                    \
+    X(COPT_ComputeIIS, (copt_prob* prob))                                                           \
+    /* For each of the `num` columns (rows) in `list`, 1 when its lower (upper) bound belongs to    \
+     * the IIS of the last COPT_ComputeIIS, else 0. */                                              \
+    X(COPT_GetColLowerIIS, (copt_prob* prob, int num, const int* list, int* colLowerIIS))           \
+    X(COPT_GetColUpperIIS, (copt_prob* prob, int num, const int* list, int* colUpperIIS))           \
+    X(COPT_GetRowLowerIIS, (copt_prob* prob, int num, const int* list, int* rowLowerIIS))           \
+    X(COPT_GetRowUpperIIS, (copt_prob* prob, int num, const int* list, int* rowUpperIIS))           \
+    /* Sets the objective's quadratic part to exactly                                               \
+     * sum of qMatElem[k] * x[qMatRow[k]] * x[qMatCol[k]] over k < num (no factor 1/2),             \
+     * replacing any earlier one. */                                                                \
+    X(COPT_SetQuadObj, (copt_prob* prob, int num, const int* qMatRow, const int* qMatCol,           \
+                        const double* qMatElem))                                                    \
+    /* Removes the objective's quadratic part. */                                                   \
+    X(COPT_DelQuadObj, (copt_prob* prob))
 
 #endif

@@ -9,6 +9,7 @@
 
 #include "bounds.hpp"
 #include "id_range.hpp"
+#include "list_length.hpp"
 #include "nax/copt/optimizer.hpp"
 #include "nax/copt/utils.hpp"
 #include "nax/text/format.hpp"
@@ -29,16 +30,6 @@ OpResult<int> row_index(std::uint64_t con, std::uint64_t num_constraints) {
     if (con > static_cast<std::uint64_t>(INT_MAX))
         return invalid_input("constraint index exceeds COPT's c_int range");
     return static_cast<int>(con);
-}
-
-// A list of our own methods with another length than its ids: WrongLength,
-// noted with the argument, "{parameter} has length {actual}, expected {expected}".
-OpStatus check_length(std::size_t actual, std::size_t expected, const char* parameter) {
-    if (actual == expected) return {};
-    return std::unexpected(OpError{ErrorKind::WrongLength,
-                                   std::string(parameter) + " has length " + std::to_string(actual) + ", expected " +
-                                       std::to_string(expected),
-                                   parameter});
 }
 
 std::unexpected<NaxError> not_finite(const char* what, double value) {

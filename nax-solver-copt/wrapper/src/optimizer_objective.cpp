@@ -38,6 +38,7 @@ Status CoptOptimizer::set_objective(ScalarFunctionType function, ObjectiveSense 
         }
     }
 
+    if (auto cleared = clear_quadratic_objective(); !cleared) return cleared;
     if (nv > 0) {
         // Every column is sent, so coefficients of an earlier objective are cleared.
         if (nv - 1 > static_cast<std::uint64_t>(INT_MAX))

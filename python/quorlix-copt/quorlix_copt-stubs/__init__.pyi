@@ -74,6 +74,28 @@ class _Interrupter:
         """
 
 @final
+class _IIS:
+    """An irreducible infeasible subsystem (Model.compute_iis()): bounds and constraint sides
+    that admit no point together, while dropping any one of them admits one.
+
+    Each attribute is a list of ids in increasing order; a ranged or equality constraint (or a
+    variable with two finite bounds) may appear in both of its lists. Read-only.
+    """
+
+    @property
+    def var_lower(self) -> list[int]:
+        """The variables whose lower bound belongs to the subsystem."""
+    @property
+    def var_upper(self) -> list[int]:
+        """The variables whose upper bound belongs to the subsystem."""
+    @property
+    def con_lower(self) -> list[int]:
+        """The constraints whose lower side (``>=`` part) belongs to the subsystem."""
+    @property
+    def con_upper(self) -> list[int]:
+        """The constraints whose upper side (``<=`` part) belongs to the subsystem."""
+
+@final
 class Model:
     """Python adapter for the native COPT optimizer.
 
@@ -283,6 +305,52 @@ class Model:
             ValueError: ``coeffs`` and ``vars`` differ in length.
             RuntimeError: an unknown variable index, a NaN value, or an error from
                 COPT.
+
+        A quadratic part set by ``set_quadratic_objective`` is removed first
+        (COPT_DelQuadObj), so that the whole objective is replaced.
+        """
+
+    def set_quadratic_objective(
+        self,
+        var1s: _SequenceOf[SupportsIndex],
+        var2s: _SequenceOf[SupportsIndex],
+        coeffs: _SequenceOf[_Float],
+    ) -> None:
+        """Set the objective's quadratic part to ``sum(coeffs[k] * x[var1s[k]] * x[var2s[k]])``.
+
+        Exactly as written, with no factor 1/2: ``([x], [x], [3.0])`` is ``3 x**2``, and
+        ``([x, y], [y, x], [1.0, 1.0])`` is ``2 x y``. It replaces any earlier quadratic part
+        and keeps the linear part and constant; ``set_objective`` removes it. Empty lists
+        leave no quadratic part. On the HiGHS runtime the objective must be convex to
+        minimize (concave to maximize) and every variable continuous, or ``optimize()``
+        raises RuntimeError; see the README.
+
+        Args:
+            var1s, var2s: the two variables of each term (the same one for a square).
+            coeffs: one coefficient per term, finite and below 1e30 in magnitude.
+
+        Raises:
+            TypeError, OverflowError: an id or coefficient of the wrong kind.
+            ValueError: ``var2s`` or ``coeffs`` of another length than ``var1s``; the note
+                names it.
+            RuntimeError: an unknown variable index, a coefficient that is not finite or of
+                1e30 or more in magnitude, the library lacks COPT_SetQuadObj or
+                COPT_DelQuadObj, or an error from COPT; nothing is changed.
+        """
+
+    def compute_iis(self) -> _IIS:
+        """Find why the model is infeasible: an irreducible infeasible subsystem.
+
+        The result lists the variable bounds and constraint sides of a subsystem that no
+        point satisfies, while dropping any one of them makes it satisfiable. The model and
+        its last solution stay as they are. On the HiGHS runtime the model must be an LP
+        (a quadratic objective is fine: the objective takes no part).
+
+        Raises:
+            RuntimeError: the model is feasible ("compute_iis: the model is feasible, so it
+                has no irreducible infeasible subsystem"), the library lacks COPT_ComputeIIS
+                or one of its four membership getters, or COPT refused (for example a model
+                with integer variables on the HiGHS runtime).
         """
 
     def update(self) -> None:

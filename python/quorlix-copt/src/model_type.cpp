@@ -43,7 +43,7 @@ PyMethodDef* model_methods() {
         for (const auto group : {model::variable_methods(), model::constraint_methods(),
                                  model::csr_constraint_methods(), model::solve_methods(), model::async_solve_methods(),
                                  model::solution_methods(), model::change_methods(), model::inspection_methods(),
-                                 model::deletion_methods()})
+                                 model::deletion_methods(), model::quadratic_methods(), model::iis_methods()})
             methods.insert(methods.end(), group.begin(), group.end());
         methods.push_back({nullptr, nullptr, 0, nullptr});
         return methods;

@@ -52,6 +52,8 @@ using Glue = MethodGlue<CoptOptimizer, kModelTypeName, "Model">;
 [[nodiscard]] std::span<const PyMethodDef> change_methods();      // model_changes.cpp
 [[nodiscard]] std::span<const PyMethodDef> inspection_methods();  // model_inspection.cpp
 [[nodiscard]] std::span<const PyMethodDef> deletion_methods();    // model_deletion.cpp
+[[nodiscard]] std::span<const PyMethodDef> quadratic_methods();   // model_quadratic.cpp
+[[nodiscard]] std::span<const PyMethodDef> iis_methods();         // model_iis.cpp
 
 }  // namespace model
 }  // namespace quorlix

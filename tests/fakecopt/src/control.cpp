@@ -71,6 +71,9 @@ std::string prob_json(const copt_prob& prob) {
         for (const auto& [col, value] : start) json.begin_array().integer(col).number(value).end_array();
         json.end_array();
     }
+    json.end_array().key("quad_terms").begin_array();
+    for (const auto& [row, col, value] : prob.quad_terms)
+        json.begin_array().integer(row).integer(col).number(value).end_array();
     json.end_array().end_object();
     return json.take();
 }
@@ -203,6 +206,21 @@ void fakecopt_set_row_duals(const double* values, int n) { script_values(&fakeco
 
 void fakecopt_set_reduced_costs(const double* values, int n) {
     script_values(&fakecopt::State::reduced_costs, values, n);
+}
+
+void fakecopt_set_iis(int side, const int* members, int n) {
+    if (side < 0 || side > 3) return;
+    guarded(
+        [&] {
+            LockedState state;
+            auto& scripted = state->iis_members[static_cast<std::size_t>(side)];
+            if (members == nullptr || n <= 0)
+                scripted.clear();
+            else
+                scripted.assign(members, members + n);
+            return true;
+        },
+        false);
 }
 
 int fakecopt_live_envs(void) { return static_cast<int>(LockedState()->envs.size()); }

@@ -174,6 +174,7 @@ std::optional<std::pair<double, double>> sensed_bounds(char sense, double bound,
 
 // Attribute lookup shared by the int and double readers: a test's value, else
 // the problem's own count for "Cols" and "Rows" (int only), else unknown.
+// "HasQObj" follows the problem's quadratic terms, "HasIIS" the scripted IIS once computed.
 std::optional<int> int_attr(const State& state, const copt_prob& prob, const std::string& name) {
     if (const auto found = state.int_attrs.find(name); found != state.int_attrs.end()) return found->second;
     if (name == "Cols") return static_cast<int>(prob.cols.size());
@@ -184,6 +185,8 @@ std::optional<int> int_attr(const State& state, const copt_prob& prob, const std
         return static_cast<int>(entries);
     }
     if (name == "ObjSense") return prob.obj_sense;
+    if (name == "HasQObj") return prob.quad_terms.empty() ? 0 : 1;
+    if (name == "HasIIS") return prob.iis_computed && state.iis_has_member() ? 1 : 0;
     return std::nullopt;
 }
 
@@ -891,6 +894,94 @@ int COPT_GetDblParamMin(copt_prob* prob, const char* paramName, double* pMinVal)
 }
 int COPT_GetDblParamMax(copt_prob* prob, const char* paramName, double* pMaxVal) {
     return get_attr("COPT_GetDblParamMax", prob, paramName, pMaxVal, param_fixed<double, kDblParamMax>);
+}
+
+int COPT_ComputeIIS(copt_prob* prob) {
+    return guarded([&] {
+        Call call("COPT_ComputeIIS");
+        call.handle("prob", prob);
+        if (const auto code = call.scripted()) return call.finish(*code);
+        if (!call.state().is_live(prob)) return call.finish(kInvalidHandle);
+        prob->iis_computed = true;
+        return call.finish(0);
+    });
+}
+
+namespace fakecopt {
+namespace {
+
+// The scripted IIS side for each listed column or row; refused before any COPT_ComputeIIS.
+int iis_members(const char* fn, copt_prob* prob, IisSide side, int num, const int* list, int* members) {
+    return guarded([&] {
+        Call call(fn);
+        call.handle("prob", prob);
+        call.field("n").integer(num);
+        call.field("idx").ints(list, count_or_zero(num));
+        if (const auto code = call.scripted()) return call.finish(*code);
+        if (!call.state().is_live(prob)) return call.finish(kInvalidHandle);
+        const bool columns = side == kIisColLower || side == kIisColUpper;
+        if (!valid_list(num, list, members, columns ? prob->cols.size() : prob->rows.size()) || !prob->iis_computed)
+            return call.finish(kInvalidArgument);
+        const std::vector<int>& scripted = call.state().iis_members[static_cast<std::size_t>(side)];
+        for (int k = 0; k < num; ++k) {
+            const auto i = static_cast<std::size_t>(list[k]);
+            members[k] = i < scripted.size() ? scripted[i] : 0;
+        }
+        return call.finish(0);
+    });
+}
+
+}  // namespace
+}  // namespace fakecopt
+
+int COPT_GetColLowerIIS(copt_prob* prob, int num, const int* list, int* colLowerIIS) {
+    return iis_members("COPT_GetColLowerIIS", prob, kIisColLower, num, list, colLowerIIS);
+}
+
+int COPT_GetColUpperIIS(copt_prob* prob, int num, const int* list, int* colUpperIIS) {
+    return iis_members("COPT_GetColUpperIIS", prob, kIisColUpper, num, list, colUpperIIS);
+}
+
+int COPT_GetRowLowerIIS(copt_prob* prob, int num, const int* list, int* rowLowerIIS) {
+    return iis_members("COPT_GetRowLowerIIS", prob, kIisRowLower, num, list, rowLowerIIS);
+}
+
+int COPT_GetRowUpperIIS(copt_prob* prob, int num, const int* list, int* rowUpperIIS) {
+    return iis_members("COPT_GetRowUpperIIS", prob, kIisRowUpper, num, list, rowUpperIIS);
+}
+
+// The terms replace any earlier ones, as given (no merging).
+int COPT_SetQuadObj(copt_prob* prob, int num, const int* qMatRow, const int* qMatCol, const double* qMatElem) {
+    return guarded([&] {
+        Call call("COPT_SetQuadObj");
+        const long long n = count_or_zero(num);
+        call.handle("prob", prob);
+        call.field("n").integer(num);
+        call.field("rows").ints(qMatRow, n);
+        call.field("cols").ints(qMatCol, n);
+        call.field("val").doubles(qMatElem, n);
+        if (const auto code = call.scripted()) return call.finish(*code);
+        if (!call.state().is_live(prob)) return call.finish(kInvalidHandle);
+        const std::size_t limit = prob->cols.size();
+        if (!valid_list(num, qMatRow, qMatElem, limit) || !valid_list(num, qMatCol, qMatElem, limit))
+            return call.finish(kInvalidArgument);
+        std::vector<std::tuple<int, int, double>> terms;
+        terms.reserve(static_cast<std::size_t>(n));
+        for (int k = 0; k < num; ++k) terms.emplace_back(qMatRow[k], qMatCol[k], qMatElem[k]);
+        prob->quad_terms = std::move(terms);
+        return call.finish(0);
+    });
+}
+
+int COPT_DelQuadObj(copt_prob* prob) {
+    return guarded([&] {
+        Call call("COPT_DelQuadObj");
+        call.handle("prob", prob);
+        if (const auto code = call.scripted()) return call.finish(*code);
+        if (!call.state().is_live(prob)) return call.finish(kInvalidHandle);
+        prob->quad_terms.clear();
+        return call.finish(0);
+    });
 }
 #endif
 

@@ -35,6 +35,7 @@ void State::reset() {
     solve_seconds = 0.0;
     row_duals.clear();
     reduced_costs.clear();
+    for (auto& members : iis_members) members.clear();
     next_env = 1;
     next_prob = 1;
     text.clear();
@@ -68,5 +69,11 @@ double State::solution_value(std::size_t i) const {
 double State::row_dual_value(std::size_t i) const { return i < row_duals.size() ? row_duals[i] : 0.0; }
 
 double State::reduced_cost_value(std::size_t i) const { return i < reduced_costs.size() ? reduced_costs[i] : 0.0; }
+
+bool State::iis_has_member() const {
+    return std::any_of(iis_members.begin(), iis_members.end(), [](const std::vector<int>& members) {
+        return std::any_of(members.begin(), members.end(), [](int flag) { return flag != 0; });
+    });
+}
 
 }  // namespace fakecopt

@@ -3,8 +3,10 @@
 // guards all of it; every entry point and control function holds it while it runs.
 #pragma once
 
+#include <array>
 #include <map>
 #include <mutex>
+#include <tuple>
 #include <optional>
 #include <string>
 #include <utility>
@@ -47,6 +49,10 @@ struct copt_prob_s {
     bool interrupt_requested = false;
     // COPT_AddMipStart: one (column, value) list per call, in call order.
     std::vector<std::vector<std::pair<int, double>>> mip_starts;
+    // COPT_SetQuadObj's terms (row, column, value) as given; COPT_DelQuadObj empties them.
+    std::vector<std::tuple<int, int, double>> quad_terms;
+    // Whether COPT_ComputeIIS was called; the membership getters answer only then.
+    bool iis_computed = false;
 };
 
 namespace fakecopt {
@@ -76,6 +82,8 @@ struct State {
     double solve_seconds = 0.0;
     std::vector<double> row_duals;
     std::vector<double> reduced_costs;
+    // The IIS the membership getters report, by side (IisSide): entry i for column or row i, else 0.
+    std::array<std::vector<int>, 4> iis_members;
     int next_env = 1;
     int next_prob = 1;
     // Live handles in creation order; the double owns them until the caller deletes them.
@@ -98,7 +106,12 @@ struct State {
     // The row dual and reduced cost reported for row or column i: scripted, else 0.
     [[nodiscard]] double row_dual_value(std::size_t i) const;
     [[nodiscard]] double reduced_cost_value(std::size_t i) const;
+    // Whether the scripted IIS has a member; "HasIIS" after COPT_ComputeIIS.
+    [[nodiscard]] bool iis_has_member() const;
 };
+
+// The four sides of the IIS getters, in the order of fakecopt_set_iis.
+enum IisSide { kIisColLower = 0, kIisColUpper = 1, kIisRowLower = 2, kIisRowUpper = 3 };
 
 // What one problem holds, as fakecopt_prob_json hands it out.
 [[nodiscard]] std::string prob_json(const copt_prob& prob);

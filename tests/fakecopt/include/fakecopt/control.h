@@ -56,6 +56,12 @@ void fakecopt_set_solution(const double* values, int n);
 void fakecopt_set_row_duals(const double* values, int n);
 void fakecopt_set_reduced_costs(const double* values, int n);
 
+/* The IIS that COPT_GetColLowerIIS (side 0), COPT_GetColUpperIIS (1),
+ * COPT_GetRowLowerIIS (2) and COPT_GetRowUpperIIS (3) report once COPT_ComputeIIS
+ * was called: entry i of `members` for column or row i when i < n, else 0.
+ * "HasIIS" is then 1 when any entry of any side is non-zero. */
+void fakecopt_set_iis(int side, const int* members, int n);
+
 /* What COPT_Solve does beside recording its call: hand each line of `lines`
  * (separated by '\n') to the problem's log callback, when one is set, and run
  * for `seconds` unless COPT_Interrupt stops it first. Both outside the lock, so
@@ -71,7 +77,8 @@ const char* fakecopt_lifecycle_json(void);
 
 /* What one live problem holds, as JSON: {"cols": [{"name","type","lb","ub","obj"}],
  * "rows": [{"name","lb","ub","entries": [[col, value], ...]}], "obj_const",
- * "obj_sense", "int_params": {...}, "dbl_params": {...}, "mip_starts": [[[col, value], ...], ...]};
+ * "obj_sense", "int_params": {...}, "dbl_params": {...}, "mip_starts": [[[col, value], ...], ...],
+ * "quad_terms": [[row, col, value], ...]};
  * "null" if unknown. COPT_WriteMps and COPT_WriteLp write this text to their file; COPT_ReadMps and
  * COPT_ReadLp read such a text back (columns, rows and objective) into a problem without columns and
  * rows. They refuse with code 2 a problem that has any and a text they cannot read, and with code 6 a

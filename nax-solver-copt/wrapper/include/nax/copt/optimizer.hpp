@@ -69,6 +69,15 @@ struct ParamInfo {
     AttrValue maximum;
 };
 
+// An irreducible infeasible subsystem: the ids of the variables whose lower
+// (upper) bound and of the constraints whose lower (upper) side belong to it.
+struct IisMembers {
+    std::vector<std::uint64_t> var_lower;
+    std::vector<std::uint64_t> var_upper;
+    std::vector<std::uint64_t> con_lower;
+    std::vector<std::uint64_t> con_upper;
+};
+
 // One value per column or row of the last solve; absent when it found no solution.
 using SolutionValues = std::optional<std::span<const double>>;
 
@@ -117,8 +126,18 @@ public:
     // `before_add` is told just before it.
     [[nodiscard]] Result<std::uint64_t> add_csr_constraints(const CsrRowsView& rows, std::optional<NameList> names,
                                                             BeforeAdd* before_add = nullptr);
-    // COPT_SetColObj (dense, every column), COPT_SetObjConst, COPT_SetObjSense.
+    // COPT_SetColObj (dense, every column), COPT_SetObjConst, COPT_SetObjSense;
+    // first COPT_DelQuadObj when set_quadratic_objective may have left a quadratic part.
     [[nodiscard]] Status set_objective(ScalarFunctionType function, ObjectiveSense sense);
+    // COPT_SetQuadObj: the quadratic part becomes exactly sum coeffs[k] * x[var1s[k]] * x[var2s[k]].
+    // Lengths first (WrongLength), then ids (InvalidVariableIndex) and values (finite, below 1e30
+    // in magnitude); needs COPT_SetQuadObj and COPT_DelQuadObj (missing_entry_point's error).
+    [[nodiscard]] OpStatus set_quadratic_objective(std::vector<std::uint64_t> var1s, std::vector<std::uint64_t> var2s,
+                                                   std::vector<double> coeffs);
+    // COPT_ComputeIIS, "HasIIS" (0: Other "the model is feasible ..."), then the four
+    // membership getters over every column and row. Needs all five entry points; keeps
+    // the cached solution.
+    [[nodiscard]] Result<IisMembers> compute_iis();
 
     // Changes of what was added (model_changes). Each checks everything before
     // COPT is called, its ids first (OutOfRange, as check_variable_ids), then the
@@ -305,6 +324,8 @@ private:
                                    const std::optional<std::vector<double>>& upper);
     // Fills duals_ and reduced_costs_ with one COPT call.
     [[nodiscard]] Status fetch_duals();
+    // COPT_DelQuadObj when a quadratic part may be there; nothing otherwise.
+    [[nodiscard]] Status clear_quadratic_objective();
 
     std::uint64_t num_variables_ = 0;
     std::uint64_t num_constraints_ = 0;
@@ -312,6 +333,8 @@ private:
     bool log_route_tried_ = false;
     bool log_to_console_set_ = false;
     std::optional<ScalarFunctionType> objective_;
+    // set_quadratic_objective may have left a quadratic part that set_objective must clear.
+    bool quadratic_objective_ = false;
     std::optional<ObjectiveSense> objective_sense_;
     // The cached solution: status_, solution_ and objective_value_ from the
     // solve, the rest fetched on request; all discarded together.
