@@ -1,6 +1,7 @@
 """The array build side by side: our block + CSR path against highspy's array calls from the
 same prepared NumPy arrays and against the C++ program making our COPT calls (with default
-names and without names), and the CSR path with add_variables; time and peak memory.
+names and without names), the CSR path with add_variables, and the list path; time and peak
+memory.
 
     python3 bench/array_build.py --rounds 5
     python3 bench/array_build.py --base /tmp/old-install   # the same runs for an older install too
@@ -24,7 +25,7 @@ from pathlib import Path
 from run import REPO, Children, build_helpers
 
 PEER = "highspy-prepared"
-OURS = ("quorlix-block", "quorlix-csr")
+OURS = ("quorlix-block", "quorlix-csr", "quorlix")
 
 
 def added_kb(result: dict) -> int:

@@ -243,3 +243,10 @@ def test_unnamed_columns_and_rows_are_written_as_x_and_c(tmp_path):
     assert " c0: +1 named +1 x1 +1 x2 <= +2" in text
     assert " low: +1 named >= +0.5" in text
     assert "x1" in text.split("gen")[1] and "x2" in text.split("bin")[1].split("gen")[0]
+
+
+def test_signature_and_keywords(model, fake):
+    assert Model.add_variable_block.__text_signature__ == (
+        "($self, n, lbs=None, ubs=None, vtypes=None, names=None, obj=None)")
+    assert model.add_variable_block(obj=[1.0, 2.0], n=2) == range(0, 2)
+    assert cols(fake)[-1]["obj"] == [1.0, 2.0]
