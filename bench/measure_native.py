@@ -16,16 +16,16 @@ def runtime_library() -> str:
     return os.path.join(quorlix_highs.home(), "lib", "libcopt.so")
 
 
-def run(program: str, data_dir: str, kind: str, n: int, repeat: int = 1) -> dict:
+def run(program: str, data_dir: str, kind: str, n: int, repeat: int = 1, names: bool = True) -> dict:
     os.makedirs(data_dir, exist_ok=True)
-    path = os.path.join(data_dir, f"{kind}-{n}.bin")
+    path = os.path.join(data_dir, f"{kind}-{n}-{os.getpid()}.bin")
     gc.disable()
     data = make_model(kind, n)
     write_native(data, path)
     del data
     gc.enable()
     try:
-        completed = subprocess.run([program, runtime_library(), path, str(repeat)], check=True, capture_output=True, text=True)
+        completed = subprocess.run([program, runtime_library(), path, str(repeat), *([] if names else ["no-names"])], check=True, capture_output=True, text=True)
     finally:
         os.remove(path)
     return json.loads(completed.stdout)

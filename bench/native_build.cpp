@@ -1,7 +1,9 @@
 // The native baseline: the runtime calls the module makes for one model, from arrays
 // filled in advance, with only the calls timed.
 //
-//     bench_native_build LIBCOPT MODEL_FILE REPEAT   batch builds (file from models.write_native)
+//     bench_native_build LIBCOPT MODEL_FILE REPEAT [no-names]
+//                                                   batch builds (file from models.write_native),
+//                                                   with default names or with none (null names)
 //     bench_native_build LIBCOPT --single-rows K C   K columns, then K one-row COPT_AddRows calls,
 //                                                   timed in chunks of C calls
 //
@@ -178,19 +180,19 @@ struct BuildTimes {
 };
 
 BuildTimes timed_build(const Runtime& rt, copt_prob* prob, const NativeModel& m,
-                       const std::vector<int>& objective_columns) {
+                       const std::vector<int>& objective_columns, bool named) {
     BuildTimes t;
     const auto start = Clock::now();
-    const Names col_names('x', 0, m.cols);
+    const Names col_names('x', 0, named ? m.cols : 0);
     check(rt.add_cols(prob, static_cast<int>(m.cols), nullptr, nullptr, nullptr, nullptr, nullptr, m.types.data(),
-                      m.col_lower.data(), m.col_upper.data(), col_names.pointers.data()),
+                      m.col_lower.data(), m.col_upper.data(), named ? col_names.pointers.data() : nullptr),
           "COPT_AddCols");
     t.add_cols = seconds_since(start);
     const auto rows_start = Clock::now();
-    const Names row_names('c', 0, m.rows);
+    const Names row_names('c', 0, named ? m.rows : 0);
     check(rt.add_rows(prob, static_cast<int>(m.rows), m.starts.data(), m.counts.data(),
                       m.nnz ? m.indices.data() : nullptr, m.nnz ? m.values.data() : nullptr, nullptr,
-                      m.row_lower.data(), m.row_upper.data(), row_names.pointers.data()),
+                      m.row_lower.data(), m.row_upper.data(), named ? row_names.pointers.data() : nullptr),
           "COPT_AddRows");
     t.add_rows = seconds_since(rows_start);
     const auto obj_start = Clock::now();
@@ -205,7 +207,7 @@ BuildTimes timed_build(const Runtime& rt, copt_prob* prob, const NativeModel& m,
 
 // Builds the model `repeat` times into fresh problems; reports the fastest build and
 // the memory of the first one.
-int batch_build(const Runtime& rt, const char* model_path, long repeat) {
+int batch_build(const Runtime& rt, const char* model_path, long repeat, bool named) {
     const NativeModel m = read_model(model_path);
     std::vector<int> objective_columns(m.cols);
     for (std::int64_t j = 0; j < m.cols; ++j) objective_columns[j] = static_cast<int>(j);
@@ -214,7 +216,7 @@ int batch_build(const Runtime& rt, const char* model_path, long repeat) {
     for (long k = 0; k < repeat; ++k) {
         Problem p(rt);
         if (k == 0) rss_before = status_kb("VmRSS");
-        const BuildTimes t = timed_build(rt, p.prob, m, objective_columns);
+        const BuildTimes t = timed_build(rt, p.prob, m, objective_columns, named);
         if (k == 0) peak = status_kb("VmHWM");
         if (k == 0 || t.total < best.total) best = t;
     }
@@ -257,10 +259,10 @@ int single_rows(const Runtime& rt, long count, long chunk) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 4) {
+    if (argc == 4 || (argc == 5 && std::strcmp(argv[4], "no-names") == 0)) {
         const long repeat = std::strtol(argv[3], nullptr, 10);
         if (repeat <= 0) fail("the repeat count must be positive");
-        return batch_build(open_runtime(argv[1]), argv[2], repeat);
+        return batch_build(open_runtime(argv[1]), argv[2], repeat, argc == 4);
     }
     if (argc == 5 && std::strcmp(argv[2], "--single-rows") == 0) {
         const long count = std::strtol(argv[3], nullptr, 10);
@@ -269,7 +271,7 @@ int main(int argc, char** argv) {
         return single_rows(open_runtime(argv[1]), count, chunk);
     }
     std::fprintf(stderr,
-                 "usage: bench_native_build LIBCOPT MODEL_FILE REPEAT\n"
+                 "usage: bench_native_build LIBCOPT MODEL_FILE REPEAT [no-names]\n"
                  "       bench_native_build LIBCOPT --single-rows COUNT CHUNK\n");
     return 2;
 }

@@ -11,7 +11,9 @@ have `solve(handle) -> (seconds, objective value)`.
 BUILDERS = {
     "quorlix": "builders.quorlix",
     "quorlix-csr": "builders.quorlix_csr",
+    "quorlix-block": "builders.quorlix_block",
     "highspy-arrays": "builders.highspy_arrays",
+    "highspy-prepared": "builders.highspy_prepared",
     "highspy-expr": "builders.highspy_expr",
     "pulp": "builders.pulp_highs",
     "ortools": "builders.ortools_linear",

@@ -88,6 +88,26 @@ Outcome<HighsVarType> column_type(int index, char type) {
                   numbered("column", index) + " has unknown type " + shown + "; expected 'C', 'B' or 'I'");
 }
 
+namespace {
+
+// HiGHS takes a bound at or beyond its infinite_bound as infinite when it is added; while
+// that is COPT's infinity, HiGHS reads COPT's bounds exactly as to_highs_bound maps them.
+bool highs_reads_copt_bounds(const copt_prob_s& prob) {
+    return prob.highs.getOptions().infinite_bound == NAX_COPT_INFINITY;
+}
+
+// What HiGHS gets for one side: the caller's array when HiGHS reads it as it is,
+// else the mapped values, each written once.
+template <class Map>
+const double* side_for_highs(const double* given, bool as_given, int count, std::vector<double>& made, Map map) {
+    if (as_given) return given;
+    made.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) made.push_back(map(i));
+    return made.data();
+}
+
+}  // namespace
+
 Outcome<void> add_columns(copt_prob_s& prob, int count, const double* objective, const int* begins, const int* counts,
                           const int* rows, const double* values, const char* types, const double* lower,
                           const double* upper, const char* const* names) {
@@ -95,37 +115,57 @@ Outcome<void> add_columns(copt_prob_s& prob, int count, const double* objective,
     if (count == 0) return {};
     const int first = prob.num_cols;
 
-    std::vector<double> costs(static_cast<std::size_t>(count), 0.0);
-    std::vector<double> lowers(static_cast<std::size_t>(count), 0.0);
-    std::vector<double> uppers(static_cast<std::size_t>(count), kHighsInf);
+    // Checks first, reading the caller's arrays only; each array HiGHS needs is then
+    // the caller's own or written once.
     std::vector<HighsVarType> integrality;
+    bool has_integrality = false;
     int num_integer = 0;
+    bool narrows_binary = false;  // a binary column's bounds reach beyond [0, 1]
     bool has_binary = false;
     for (int i = 0; i < count; ++i) {
-        const auto at = static_cast<std::size_t>(i);
         if (objective != nullptr) {
             if (auto ok = check_cost(first + i, objective[i]); !ok) return ok;
-            costs[at] = objective[i];
         }
         const double lo = lower != nullptr ? lower[i] : 0.0;
         const double up = upper != nullptr ? upper[i] : kHighsInf;
         if (auto ok = check_bounds("column", first + i, lo, up); !ok) return ok;
-        lowers[at] = to_highs_bound(lo);
-        uppers[at] = to_highs_bound(up);
         if (types == nullptr) continue;
         auto type = column_type(first + i, types[i]);
         if (!type) return std::unexpected(std::move(type.error()));
+        // Made at the first integer column, continuous up to it; each entry written once.
+        if (*type != HighsVarType::kContinuous && !has_integrality) {
+            has_integrality = true;
+            integrality.reserve(static_cast<std::size_t>(count));
+            integrality.assign(static_cast<std::size_t>(i), HighsVarType::kContinuous);
+        }
+        if (has_integrality) integrality.push_back(*type);
         if (*type == HighsVarType::kContinuous) continue;
-        if (integrality.empty()) integrality.assign(static_cast<std::size_t>(count), HighsVarType::kContinuous);
-        integrality[at] = *type;
         ++num_integer;
         if (types[i] == 'B') {
             has_binary = true;
-            lowers[at] = std::max(lowers[at], 0.0);
-            uppers[at] = std::min(uppers[at], 1.0);
+            narrows_binary |= lo < 0.0 || up > 1.0;
         }
     }
     if (auto ok = check_names("column", first, count, names); !ok) return ok;
+
+    const bool as_given = highs_reads_copt_bounds(prob) && !narrows_binary;
+    auto is_binary = [&](int i) { return types != nullptr && types[i] == 'B'; };
+    std::vector<double> costs;
+    std::vector<double> lowers;
+    std::vector<double> uppers;
+    const double* highs_costs = objective;
+    if (highs_costs == nullptr) {
+        costs.assign(static_cast<std::size_t>(count), 0.0);
+        highs_costs = costs.data();
+    }
+    const double* highs_lower = side_for_highs(lower, lower != nullptr && as_given, count, lowers, [&](int i) {
+        const double bound = lower != nullptr ? to_highs_bound(lower[i]) : 0.0;
+        return is_binary(i) ? std::max(bound, 0.0) : bound;
+    });
+    const double* highs_upper = side_for_highs(upper, upper != nullptr && as_given, count, uppers, [&](int i) {
+        const double bound = upper != nullptr ? to_highs_bound(upper[i]) : kHighsInf;
+        return is_binary(i) ? std::min(bound, 1.0) : bound;
+    });
     prob.col_names.reserve(count, names);
     const bool marks_binary = has_binary || !prob.binary_cols.empty();
     if (marks_binary) prob.binary_cols.reserve(static_cast<std::size_t>(first) + static_cast<std::size_t>(count));
@@ -133,11 +173,11 @@ Outcome<void> add_columns(copt_prob_s& prob, int count, const double* objective,
                                    rows, values);
     if (!block) return std::unexpected(std::move(block.error()));
 
-    if (prob.highs.addCols(count, costs.data(), lowers.data(), uppers.data(), block->num_nonzeros(), block->starts(),
+    if (prob.highs.addCols(count, highs_costs, highs_lower, highs_upper, block->num_nonzeros(), block->starts(),
                            block->indices(), block->values()) == HighsStatus::kError)
         return std::unexpected(highs_refused("columns"));
     const int last = first + count - 1;
-    if (!integrality.empty() &&
+    if (has_integrality &&
         prob.highs.changeColsIntegrality(first, last, integrality.data()) == HighsStatus::kError) {
         prob.highs.deleteCols(first, last);
         return std::unexpected(highs_refused("column types"));
@@ -145,7 +185,7 @@ Outcome<void> add_columns(copt_prob_s& prob, int count, const double* objective,
     prob.col_names.append(count, names);
     if (marks_binary) {
         prob.binary_cols.resize(static_cast<std::size_t>(first), false);
-        for (int i = 0; i < count; ++i) prob.binary_cols.push_back(types != nullptr && types[i] == 'B');
+        for (int i = 0; i < count; ++i) prob.binary_cols.push_back(is_binary(i));
     }
     prob.num_cols += count;
     prob.num_integer_cols += num_integer;
@@ -163,17 +203,24 @@ Outcome<void> add_rows(copt_prob_s& prob, int count, const int* begins, const in
                                                                 : "the row right-hand sides are null");
     if (senses == nullptr && upper == nullptr) return refuse(RetCode::null_argument, "the row upper bounds are null");
 
-    std::vector<double> lowers(static_cast<std::size_t>(count));
-    std::vector<double> uppers(static_cast<std::size_t>(count));
+    // A row's sides from its sense (or, without senses, as given), before HiGHS's mapping.
+    auto sides = [&](int i) -> std::pair<double, double> {
+        if (senses == nullptr) return {bound[i], upper[i]};
+        switch (senses[i]) {
+            case 'L': return {-kHighsInf, bound[i]};
+            case 'G': return {bound[i], kHighsInf};
+            case 'E': return {bound[i], bound[i]};
+            case 'N': return {-kHighsInf, kHighsInf};
+            default: return {bound[i], upper != nullptr ? upper[i] : 0.0};  // 'R'
+        }
+    };
     for (int i = 0; i < count; ++i) {
-        double lo = bound[i];
-        double up = upper != nullptr ? upper[i] : 0.0;
         if (senses != nullptr) {
             switch (senses[i]) {
-                case 'L': lo = -kHighsInf, up = bound[i]; break;
-                case 'G': up = kHighsInf; break;
-                case 'E': up = bound[i]; break;
-                case 'N': lo = -kHighsInf, up = kHighsInf; break;
+                case 'L':
+                case 'G':
+                case 'E':
+                case 'N': break;
                 case 'R':
                     if (upper == nullptr)
                         return refuse(RetCode::null_argument, numbered("row", first + i) +
@@ -188,17 +235,24 @@ Outcome<void> add_rows(copt_prob_s& prob, int count, const int* begins, const in
                 }
             }
         }
+        const auto [lo, up] = sides(i);
         if (auto ok = check_bounds("row", first + i, lo, up); !ok) return ok;
-        lowers[static_cast<std::size_t>(i)] = to_highs_bound(lo);
-        uppers[static_cast<std::size_t>(i)] = to_highs_bound(up);
     }
     if (auto ok = check_names("row", first, count, names); !ok) return ok;
+
+    const bool as_given = senses == nullptr && highs_reads_copt_bounds(prob);
+    std::vector<double> lowers;
+    std::vector<double> uppers;
+    const double* highs_lower =
+        side_for_highs(bound, as_given, count, lowers, [&](int i) { return to_highs_bound(sides(i).first); });
+    const double* highs_upper =
+        side_for_highs(upper, as_given, count, uppers, [&](int i) { return to_highs_bound(sides(i).second); });
     prob.row_names.reserve(count, names);
     auto block = make_sparse_block(prob, SparseShape{"row", "column", first, prob.num_cols}, count, begins, counts,
                                    cols, values);
     if (!block) return std::unexpected(std::move(block.error()));
 
-    if (prob.highs.addRows(count, lowers.data(), uppers.data(), block->num_nonzeros(), block->starts(),
+    if (prob.highs.addRows(count, highs_lower, highs_upper, block->num_nonzeros(), block->starts(),
                            block->indices(), block->values()) == HighsStatus::kError)
         return std::unexpected(highs_refused("rows"));
     prob.row_names.append(count, names);

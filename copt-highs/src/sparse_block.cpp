@@ -61,12 +61,9 @@ Outcome<SparseBlock> make_sparse_block(copt_prob_s& prob, const SparseShape& sha
         return refuse(RetCode::null_argument, std::string(shape.vector_kind) + " entries are counted but the " +
                                                   shape.index_kind + " index or value array is null");
 
-    if (prob.index_stamp.size() < static_cast<std::size_t>(shape.index_limit))
-        prob.index_stamp.resize(static_cast<std::size_t>(shape.index_limit), 0);
     const double limit = prob.highs.getOptions().large_matrix_value;
-    bool repeated = false;
+    bool increasing = true;  // within every vector: then no index repeats
     for (int i = 0; i < count; ++i) {
-        const std::uint64_t stamp = prob.next_stamp++;
         for (int k = begins[i], end = begins[i] + counts[i]; k < end; ++k) {
             const int j = indices[k];
             if (j < 0 || j >= shape.index_limit)
@@ -76,8 +73,21 @@ Outcome<SparseBlock> make_sparse_block(copt_prob_s& prob, const SparseShape& sha
                                   std::to_string(shape.index_limit) + " " + shape.index_kind + "s");
             if (!coefficient_ok(values[k], limit))
                 return std::unexpected(bad_coefficient(shape, "coefficient", i, j, values[k], limit));
-            if (prob.index_stamp[static_cast<std::size_t>(j)] == stamp) repeated = true;
-            prob.index_stamp[static_cast<std::size_t>(j)] = stamp;
+            increasing &= k == begins[i] || j > indices[k - 1];
+        }
+    }
+    // Only vectors given out of order are searched for repeats, with a stamp per index.
+    bool repeated = false;
+    if (!increasing) {
+        if (prob.index_stamp.size() < static_cast<std::size_t>(shape.index_limit))
+            prob.index_stamp.resize(static_cast<std::size_t>(shape.index_limit), 0);
+        for (int i = 0; i < count && !repeated; ++i) {
+            const std::uint64_t stamp = prob.next_stamp++;
+            for (int k = begins[i], end = begins[i] + counts[i]; k < end; ++k) {
+                const auto j = static_cast<std::size_t>(indices[k]);
+                if (prob.index_stamp[j] == stamp) repeated = true;
+                prob.index_stamp[j] = stamp;
+            }
         }
     }
 
@@ -90,6 +100,8 @@ Outcome<SparseBlock> make_sparse_block(copt_prob_s& prob, const SparseShape& sha
     }
 
     // Compact the entries; a repeated index adds its coefficient to the first entry.
+    if (prob.index_stamp.size() < static_cast<std::size_t>(shape.index_limit))
+        prob.index_stamp.resize(static_cast<std::size_t>(shape.index_limit), 0);
     if (prob.index_position.size() < static_cast<std::size_t>(shape.index_limit))
         prob.index_position.resize(static_cast<std::size_t>(shape.index_limit), 0);
     block.owned_ = true;

@@ -32,12 +32,15 @@ def rows(fake):
     return fake.calls_of("COPT_AddRows")
 
 
-def test_rows_reach_copt_as_one_block_with_default_names(model3, fake):
+@pytest.mark.parametrize("names", [None, "omitted"])
+def test_rows_reach_copt_as_one_block_without_names(model3, fake, names):
     assert model3.add_constraint([0], [1.0], 0.0, "<", 1.0) == 0
-    assert model3.add_constraints_csr(INDPTR, INDICES, VALUES, LBS, UBS) == range(1, 4)
+    given = {} if names == "omitted" else {"names": names}
+    assert model3.add_constraints_csr(INDPTR, INDICES, VALUES, LBS, UBS, **given) == range(1, 4)
     record = rows(fake)[-1]
-    assert record == {**record, **EXPECTED, "names": ["c1", "c2", "c3"]}
+    assert record == {**record, **EXPECTED, "names": None}
     assert model3.add_constraint([0], [1.0], 0.0, "<", 1.0) == 4
+    assert rows(fake)[-1]["names"] == ["c4"]
 
 
 def test_a_scipy_matrix_passes_as_it_is(model3, fake):

@@ -51,6 +51,8 @@ GOOD = """
     activities: list[float] | None = model.get_constraint_values(con_ids=None)
     activity: float | None = model.get_constraint_value(rows[1])
     status: int | float = model.get_model_attr("Status")
+    block: range = model.add_variable_block(2, np.zeros(2), [1.0, 2.0], "I", None, np.ones(2))
+    typed_block: range = model.add_variable_block(2, vtypes=np.array([b"C", b"B"]), obj=(1, 2.5))
     csr_rows: range = model.add_constraints_csr(np.array([0, 1]), [x], np.ones(1), [0.0], [float("inf")])
     model.set_var_bounds(x, lb=1.0)
     model.set_vars_bounds(ids, lbs=None, ubs=np.ones(2))

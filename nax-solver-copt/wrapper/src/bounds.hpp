@@ -2,6 +2,7 @@
 #pragma once
 
 #include <algorithm>
+#include <span>
 
 #include "copt_abi/entry_points.h"
 
@@ -10,6 +11,13 @@ namespace nax::copt {
 // Infinities become COPT's infinity; finite values beyond it are cut to it.
 [[nodiscard]] inline double clamp_to_copt(double bound) {
     return std::min(NAX_COPT_INFINITY, std::max(-NAX_COPT_INFINITY, bound));
+}
+
+// Whether every bound already lies in [-1e30, 1e30] (NaN does not), in one vectorized pass.
+[[nodiscard]] inline bool in_copt_range(std::span<const double> bounds) {
+    bool inside = true;
+    for (const double bound : bounds) inside &= bound >= -NAX_COPT_INFINITY && bound <= NAX_COPT_INFINITY;
+    return inside;
 }
 
 // COPT reads an empty array as a null pointer.

@@ -192,12 +192,6 @@ NaxError first_refusal(const CsrRowsView& rows, std::uint64_t first_row, std::ui
     return Other{"compressed rows refused without a refused entry"};
 }
 
-bool in_copt_range(std::span<const double> bounds) {
-    bool inside = true;
-    for (const double bound : bounds) inside &= bound >= -NAX_COPT_INFINITY && bound <= NAX_COPT_INFINITY;
-    return inside;
-}
-
 std::vector<double> clamped(std::span<const double> bounds) {
     std::vector<double> out;
     out.reserve(bounds.size());
@@ -219,7 +213,7 @@ RowBlock CsrRows::block() const {
             data_or_null(view_.values),
             clamped_lower_.empty() ? data_or_null(view_.lower) : clamped_lower_.data(),
             clamped_upper_.empty() ? data_or_null(view_.upper) : clamped_upper_.data(),
-            names_.data()};
+            names_ ? names_->data() : nullptr};
 }
 
 Result<CsrRows> build_csr_rows(const CsrRowsView& rows, std::optional<NameList> names, std::uint64_t first_row,
@@ -232,10 +226,13 @@ Result<CsrRows> build_csr_rows(const CsrRowsView& rows, std::optional<NameList> 
     }
     if (!all_valid(rows, num_variables)) return std::unexpected(first_refusal(rows, first_row, num_variables));
 
-    auto row_names = names ? CStringArray::New(std::move(*names), "constraint name")
-                           : CStringArray::Numbered("c", first_row, n, "constraint name");
-    if (!row_names) return std::unexpected(std::move(row_names.error()));
-    CsrRows block(rows, std::move(*row_names));
+    std::optional<CStringArray> row_names;
+    if (names) {
+        auto made = CStringArray::New(std::move(*names), "constraint name");
+        if (!made) return std::unexpected(std::move(made.error()));
+        row_names.emplace(std::move(*made));
+    }
+    CsrRows block(rows, std::move(row_names));
     block.counts_.resize(n);
     for (std::size_t i = 0; i < n; ++i) block.counts_[i] = rows.starts[i + 1] - rows.starts[i];
     if (!in_copt_range(rows.lower)) block.clamped_lower_ = clamped(rows.lower);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "bounds.hpp"
+#include "column_checks.hpp"
 #include "id_range.hpp"
 #include "list_length.hpp"
 #include "nax/copt/optimizer.hpp"
@@ -225,13 +226,7 @@ OpStatus CoptOptimizer::set_coefficient(std::uint64_t con, std::uint64_t var, do
 OpStatus CoptOptimizer::set_objective_coefficient(std::uint64_t var, double value) {
     auto column = column_index(var, num_variables_);
     if (!column) return std::unexpected(std::move(column.error()));
-    if (!std::isfinite(value)) return not_finite("objective coefficient", value);
-    // At COPT's infinity (1e30) or beyond a cost is no finite cost: refused, as matrix coefficients are.
-    if (std::fabs(value) >= NAX_COPT_INFINITY) {
-        std::string message = "objective coefficient must be below 1e30 in magnitude, got ";
-        append_double(message, value);
-        return invalid_input(std::move(message));
-    }
+    if (auto ok = check_objective_coefficient(value); !ok) return std::unexpected(std::move(ok.error()));
     const int col = *column;
     if (auto done = call("COPT_SetColObj", &CoptApi::COPT_SetColObj, 1, &col, &value); !done) return done;
     invalidate_solution();

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "bounds.hpp"
+#include "column_checks.hpp"
 #include "nax/copt/c_string_array.hpp"
 #include "nax/copt/optimizer.hpp"
 #include "nax/text/utf8.hpp"
@@ -57,9 +58,7 @@ Result<std::vector<double>> expand_bounds(std::optional<BoundsType> bounds, std:
         if (auto ok = ensure_len(list.size(), n, label); !ok) return std::unexpected(std::move(ok.error()));
         values = std::move(list);
     }
-    for (const double value : values) {
-        if (std::isnan(value)) return invalid_input(std::string(label) + " cannot contain NaN, got " + format_double(value));
-    }
+    if (auto ok = check_no_nan(values, label); !ok) return std::unexpected(std::move(ok.error()));
     return values;
 }
 
@@ -76,17 +75,8 @@ Result<std::vector<VarId>> CoptOptimizer::add_variables(std::uint64_t n, std::op
     if (!lower) return std::unexpected(std::move(lower.error()));
     auto upper = expand_bounds(std::move(ubs), n, "upper bounds", std::numeric_limits<double>::infinity());
     if (!upper) return std::unexpected(std::move(upper.error()));
-    for (std::uint64_t i = 0; i < n; ++i) {
-        const double lo = (*lower)[i];
-        const double up = (*upper)[i];
-        if (lo > up) {
-            std::string message = "variable " + std::to_string(first + i) + " has lower bound ";
-            append_double(message, lo);
-            message += " greater than upper bound ";
-            append_double(message, up);
-            return invalid_input(std::move(message));
-        }
-    }
+    if (auto ok = check_bound_order(first, n, lower->data(), upper->data()); !ok)
+        return std::unexpected(std::move(ok.error()));
     for (double& bound : *lower) bound = clamp_to_copt(bound);
     for (double& bound : *upper) bound = clamp_to_copt(bound);
 

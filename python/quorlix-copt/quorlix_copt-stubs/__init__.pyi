@@ -182,6 +182,45 @@ class Model:
                 a variable refused as in ``add_variable``; nothing is added.
         """
 
+    def add_variable_block(
+        self,
+        n: SupportsIndex,
+        lbs: _SequenceOf[_Float] | None = None,
+        ubs: _SequenceOf[_Float] | None = None,
+        vtypes: Literal["C", "B", "I"] | _SequenceOf[str] | _SequenceOf[bytes] | bytes | None = None,
+        names: _SequenceOf[str] | None = None,
+        obj: _SequenceOf[_Float] | None = None,
+    ) -> range:
+        """Add ``n`` variables from arrays in one call, with their objective coefficients.
+
+        Each real array may be a buffer of any integer or real dtype, read in place
+        when it already is C-contiguous float64, or any list argument. Infinite
+        bounds, and bounds beyond 1e30, are cut to 1e30.
+
+        Args:
+            n: how many variables to add, from 0.
+            lbs: one lower bound per variable; None means 0 for all.
+            ubs: one upper bound per variable; None means +inf for all.
+            vtypes: "C", "B" or "I" for all variables, or one type per variable: a
+                sequence of one-character str or bytes, a bytes object, or a NumPy
+                array of dtype "S1" (read in place) or "U1". None makes them all
+                continuous.
+            names: one name per variable; None passes no names to COPT (the
+                variables are unnamed, and written to files as ``x{index}``).
+            obj: one objective coefficient per variable, finite and below 1e30 in
+                magnitude; None leaves them 0. ``set_objective`` replaces them.
+
+        Returns:
+            ``range(first, first + n)``, the new variables' indices.
+
+        Raises:
+            TypeError, OverflowError, ValueError: an argument of the wrong kind (a
+                type of more than one character is a ValueError).
+            RuntimeError: an array of the wrong length, a count beyond COPT's range,
+                a variable refused as in ``add_variable``, or a refused objective
+                coefficient; nothing is added.
+        """
+
     def add_constraint(
         self,
         vars: _SequenceOf[SupportsIndex],
@@ -267,7 +306,8 @@ class Model:
             values: each entry's coefficient, one per index.
             lbs: per row, its lower bound.
             ubs: per row, its upper bound.
-            names: per row, its name; None names them ``c{index}``.
+            names: per row, its name; None passes no names to COPT (the rows are
+                unnamed, and written to files as ``c{index}``).
 
         Returns:
             The new rows' indices, ``range(first, first + n)``.

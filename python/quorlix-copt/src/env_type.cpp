@@ -56,7 +56,7 @@ bool from_python(PyObject* object, EnvArgument& out) {
     if (!type) return false;
     if (!PyObject_TypeCheck(object, reinterpret_cast<PyTypeObject*>(type))) return raise_not_instance(object, "Env");
     auto& env = EnvObject::from(object);
-    auto access = Access::shared(env.access, kEnvTypeName);
+    auto access = SharedAccess::take(env.access, kEnvTypeName);
     if (!access) return false;
     out.handle.emplace(env.value());
     return true;

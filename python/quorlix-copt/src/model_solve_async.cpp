@@ -116,7 +116,7 @@ void hand_back(PyObject* self) noexcept {
     const int collecting = PyGC_Disable();
     AwaitableObject& awaitable = as_awaitable(self);
     awaitable.over = true;
-    Access::end_kept(ModelObject::from(awaitable.model).access);
+    ExclusiveAccess::end_kept(ModelObject::from(awaitable.model).access);
     if (!post_solve_over(self, awaitable.loop)) PyErr_WriteUnraisable(self);  // the loop is closed: no task waits
     Py_DECREF(self);
     if (collecting) PyGC_Enable();
@@ -161,7 +161,7 @@ PyObject* finish(AwaitableObject& awaitable) {
 bool start(PyObject* self) {
     AwaitableObject& awaitable = as_awaitable(self);
     ModelObject& model = ModelObject::from(awaitable.model);
-    auto access = Access::exclusive(model.access, kModelTypeName);
+    auto access = ExclusiveAccess::take(model.access, kModelTypeName);
     if (!access) return false;
     Ref asyncio(PyImport_ImportModule("asyncio"));
     Ref loop(asyncio ? PyObject_CallMethod(asyncio.get(), "get_running_loop", nullptr) : nullptr);
@@ -175,7 +175,7 @@ bool start(PyObject* self) {
     }
     awaitable.loop = loop.release();
     awaitable.started = true;
-    std::move(*access).keep();
+    std::move(access).keep();
     return true;
 }
 

@@ -42,7 +42,7 @@ TEST(BuildCsrRows, ReadsTheArraysInPlaceAndCountsTheRows) {
     EXPECT_EQ(block.lower, csr.lower.data());  // nothing to clamp: no copy
     EXPECT_EQ(block.upper, csr.upper.data());
     EXPECT_EQ(std::vector<int>(block.row_counts, block.row_counts + 3), (std::vector<int>{2, 0, 1}));
-    EXPECT_EQ(names_of(block, 3), (std::vector<std::string>{"c7", "c8", "c9"}));
+    EXPECT_EQ(block.names, nullptr);  // no names given: COPT gets none
 }
 
 TEST(BuildCsrRows, ClampsACopyOfBoundsOutOfRange) {

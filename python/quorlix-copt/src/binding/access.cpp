@@ -22,9 +22,8 @@ bool raise_sent_to_another_thread(const char* type_name) noexcept {
     });
 }
 
-std::optional<Access> Access::refuse(const char* message) noexcept {
-    PyErr_SetString(PyExc_RuntimeError, message);
-    return std::nullopt;
+void raise_already_borrowed(bool exclusive) noexcept {
+    PyErr_SetString(PyExc_RuntimeError, exclusive ? "Already borrowed" : "Already mutably borrowed");
 }
 
 }  // namespace quorlix

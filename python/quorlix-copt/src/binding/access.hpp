@@ -1,9 +1,9 @@
 // Thread binding and the shared/exclusive access discipline of Env and Model
-// objects. A method first checks the calling thread, then holds an Access guard
+// objects. A method first checks the calling thread, then holds an access guard
 // for the rest of the call, so a re-entrant call (say, from an argument's
 // __float__) is refused instead of interleaving with the one in progress.
 //
-//   auto access = Access::exclusive(object->access, kModelTypeName);
+//   auto access = ExclusiveAccess::take(object->access, kModelTypeName);
 //   if (!access) return nullptr;          // the Python error is set
 //   ... change the object ...             // released on every path
 //
@@ -12,7 +12,6 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <utility>
 
 #include "py.hpp"
@@ -43,8 +42,9 @@ struct AccessState {
 
 [[nodiscard]] inline AccessState new_access_state() noexcept { return AccessState{current_thread(), 0}; }
 
+// A thread not yet numbered (0) is never the owner: every owner was numbered on creating its object.
 [[nodiscard]] inline bool on_owner_thread(const AccessState& state) noexcept {
-    return current_thread() == state.owner_thread;
+    return tls_thread_number == state.owner_thread;
 }
 
 // Raises the internal-failure exception "{type_name} is unsendable, but sent to
@@ -56,48 +56,58 @@ struct AccessState {
     return on_owner_thread(state) || raise_sent_to_another_thread(type_name);
 }
 
-class [[nodiscard]] Access {
+// RuntimeError "Already borrowed" (exclusive) or "Already mutably borrowed" (shared).
+[[gnu::cold]] void raise_already_borrowed(bool exclusive) noexcept;
+
+// The guard of one access, of the kind its type says, so that giving the access
+// back is one store or one subtraction.
+template <bool Exclusive>
+class [[nodiscard]] BasicAccess {
 public:
-    // Thread check, then access; on refusal a Python error is set and nothing is held.
-    static std::optional<Access> exclusive(AccessState& state, const char* type_name) noexcept {
-        if (!check_thread(state, type_name)) return std::nullopt;
-        if (state.borrows != 0) return refuse("Already borrowed");
-        state.borrows = AccessState::kExclusive;
-        return Access(state);
-    }
-    static std::optional<Access> shared(AccessState& state, const char* type_name) noexcept {
-        if (!check_thread(state, type_name)) return std::nullopt;
-        if (state.borrows == AccessState::kExclusive) return refuse("Already mutably borrowed");
-        ++state.borrows;
-        return Access(state);
+    // Thread check, then access; on refusal a Python error is set and the guard
+    // holds nothing (it tests false).
+    static BasicAccess take(AccessState& state, const char* type_name) noexcept {
+        if (!check_thread(state, type_name)) return BasicAccess();
+        if (Exclusive ? state.borrows != 0 : state.borrows == AccessState::kExclusive) {
+            raise_already_borrowed(Exclusive);
+            return BasicAccess();
+        }
+        if constexpr (Exclusive)
+            state.borrows = AccessState::kExclusive;
+        else
+            ++state.borrows;
+        return BasicAccess(state);
     }
 
-    Access(Access&& other) noexcept : state_(std::exchange(other.state_, nullptr)) {}
-    Access& operator=(Access&&) = delete;
-    Access(const Access&) = delete;
-    Access& operator=(const Access&) = delete;
+    BasicAccess(BasicAccess&& other) noexcept : state_(std::exchange(other.state_, nullptr)) {}
+    BasicAccess& operator=(BasicAccess&&) = delete;
+    BasicAccess(const BasicAccess&) = delete;
+    BasicAccess& operator=(const BasicAccess&) = delete;
+    [[nodiscard]] explicit operator bool() const noexcept { return state_ != nullptr; }
     // Leaves the access taken past this guard's life, for work that goes on
     // after the call returns (a solve on another thread); end_kept gives it
     // back, on the owner thread.
     void keep() && noexcept { state_ = nullptr; }
     static void end_kept(AccessState& state) noexcept { state.borrows = 0; }
 
-    ~Access() {
+    ~BasicAccess() {
         if (!state_) return;
-        if (state_->borrows == AccessState::kExclusive)
+        if constexpr (Exclusive)
             state_->borrows = 0;
         else
             --state_->borrows;
     }
 
 private:
-    explicit Access(AccessState& state) noexcept : state_(&state) {}
-    // RuntimeError with `message`; nothing is held.
-    [[gnu::cold]] static std::optional<Access> refuse(const char* message) noexcept;
+    BasicAccess() noexcept = default;
+    explicit BasicAccess(AccessState& state) noexcept : state_(&state) {}
 
-    AccessState* state_;
+    AccessState* state_ = nullptr;
 };
 
-static_assert(sizeof(Access) == sizeof(void*));
+using ExclusiveAccess = BasicAccess<true>;
+using SharedAccess = BasicAccess<false>;
+
+static_assert(sizeof(ExclusiveAccess) == sizeof(void*));
 
 }  // namespace quorlix

@@ -24,7 +24,13 @@ namespace quorlix {
 [[nodiscard]] inline bool from_python(PyObject* object, std::uint64_t& out) noexcept {
     // An exact int, by far the usual argument, is read in place; the interpreter
     // raises its own OverflowError for a negative or too large one.
-    if (!Py_IS_TYPE(object, &PyLong_Type)) return index_from_python(object, out);
+    if (!Py_IS_TYPE(object, &PyLong_Type)) {
+        // Through a local, so that `out` never has its address taken and may stay in a register.
+        std::uint64_t index = 0;
+        if (!index_from_python(object, index)) return false;
+        out = index;
+        return true;
+    }
     const unsigned long long value = PyLong_AsUnsignedLongLong(object);
     if (value == static_cast<unsigned long long>(-1) && PyErr_Occurred()) return false;
     out = value;

@@ -162,11 +162,8 @@ private:
     using Object = NativeObject<Native>;
 
     template <AccessKind Kind>
-    static std::optional<Access> take(PyObject* self) noexcept {
-        if constexpr (Kind == AccessKind::Exclusive)
-            return Access::exclusive(Object::from(self).access, TypeName);
-        else
-            return Access::shared(Object::from(self).access, TypeName);
+    static BasicAccess<Kind == AccessKind::Exclusive> take(PyObject* self) noexcept {
+        return BasicAccess<Kind == AccessKind::Exclusive>::take(Object::from(self).access, TypeName);
     }
 
     // What the implementation receives: the native value, or the whole object.
@@ -193,22 +190,45 @@ private:
     template <Literal Name, AccessKind Kind, auto Impl, Literal... Params>
     static PyObject* with_args(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) noexcept {
         using Arguments = decltype(glue_detail::arguments_of(Impl));
+        // Every parameter passed by position, the usual call, binds as it is: the
+        // arguments are converted where the caller holds them. Any other call is
+        // bound first, in a function of its own, so that this path saves no more
+        // registers than it needs.
+        if (kwnames || nargs != static_cast<Py_ssize_t>(sizeof...(Params)))
+            return bind_and_call<Name, Kind, Impl, Params...>(self, args, nargs, kwnames);
+        return guarded([&]() -> PyObject* {
+            return convert_and_call<Kind, Impl, Arguments>(self, [&](std::size_t i, auto& out) {
+                return convert_parameter(glue_detail::kNames<Params...>[i], args[i], out);
+            });
+        });
+    }
+
+    template <Literal Name, AccessKind Kind, auto Impl, Literal... Params>
+    [[gnu::noinline]] static PyObject* bind_and_call(PyObject* self, PyObject* const* args, Py_ssize_t nargs,
+                                                     PyObject* kwnames) noexcept {
+        using Arguments = decltype(glue_detail::arguments_of(Impl));
         static constexpr Signature kSignature{glue_detail::kOwner<Class, Name>.chars.data(),
                                               glue_detail::kNames<Params...>,
                                               glue_detail::kRequired<Arguments>};
         return guarded([&]() -> PyObject* {
             BoundArgs<sizeof...(Params)> bound(kSignature);
             if (!bound.bind(args, nargs, kwnames)) return nullptr;
-            auto access = take<Kind>(self);
-            if (!access) return nullptr;
-            Arguments values;
-            const bool converted = [&]<std::size_t... I>(std::index_sequence<I...>) {
-                return (bound.convert(I, std::get<I>(values)) && ...);
-            }(std::make_index_sequence<sizeof...(Params)>{});
-            if (!converted) return nullptr;
-            return std::apply(
-                [&](auto&... value) { return Impl(receiver<Impl>(self), std::move(value)...); }, values);
+            return convert_and_call<Kind, Impl, Arguments>(
+                self, [&](std::size_t i, auto& out) { return bound.convert(i, out); });
         });
+    }
+
+    // Takes the access, converts the arguments in order with convert(i, out), then calls Impl.
+    template <AccessKind Kind, auto Impl, class Arguments, class Convert>
+    static PyObject* convert_and_call(PyObject* self, Convert&& convert) {
+        auto access = take<Kind>(self);
+        if (!access) return nullptr;
+        Arguments values;
+        const bool converted = [&]<std::size_t... I>(std::index_sequence<I...>) {
+            return (convert(I, std::get<I>(values)) && ...);
+        }(std::make_index_sequence<std::tuple_size_v<Arguments>>{});
+        if (!converted) return nullptr;
+        return std::apply([&](auto&... value) { return Impl(receiver<Impl>(self), std::move(value)...); }, values);
     }
 };
 

@@ -249,4 +249,13 @@ bool from_python(PyObject* object, RealArray& out) {
     return true;
 }
 
+bool from_python(PyObject* object, std::optional<RealArray>& out) {
+    out.reset();
+    if (!object || object == Py_None) return true;
+    out.emplace();
+    if (from_python(object, *out)) return true;
+    out.reset();
+    return false;
+}
+
 }  // namespace quorlix

@@ -87,5 +87,7 @@ private:
 // the wrong kind), with the same errors.
 [[nodiscard]] bool from_python(PyObject* object, IntArray& out);
 [[nodiscard]] bool from_python(PyObject* object, RealArray& out);
+// None, or nothing passed, is absent; the array is made in place, never moved.
+[[nodiscard]] bool from_python(PyObject* object, std::optional<RealArray>& out);
 
 }  // namespace quorlix

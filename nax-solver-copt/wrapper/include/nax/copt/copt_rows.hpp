@@ -62,13 +62,13 @@ public:
 private:
     friend Result<CsrRows> build_csr_rows(const CsrRowsView& rows, std::optional<NameList> names,
                                           std::uint64_t first_row, std::uint64_t num_variables);
-    CsrRows(const CsrRowsView& rows, CStringArray names) : view_(rows), names_(std::move(names)) {}
+    CsrRows(const CsrRowsView& rows, std::optional<CStringArray> names) : view_(rows), names_(std::move(names)) {}
 
     CsrRowsView view_;
     std::vector<int> counts_;
     std::vector<double> clamped_lower_;  // empty when view_.lower is already in range
     std::vector<double> clamped_upper_;
-    CStringArray names_;
+    std::optional<CStringArray> names_;  // absent: COPT gets no names
 };
 
 // Checks the whole batch and builds its block; changes nothing else. `first_row`
@@ -87,7 +87,8 @@ private:
 // Checks compressed rows as build_copt_rows checks functions (in row order: each
 // entry's column, then its value; then the row's bounds, which must be ordered),
 // after their shape: starts one longer than the bounds, from 0, never
-// decreasing, ending at the length of columns and of values.
+// decreasing, ending at the length of columns and of values. Without names the
+// block has none (COPT's own defaults apply).
 [[nodiscard]] Result<CsrRows> build_csr_rows(const CsrRowsView& rows, std::optional<NameList> names,
                                              std::uint64_t first_row, std::uint64_t num_variables);
 

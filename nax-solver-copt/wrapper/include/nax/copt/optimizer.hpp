@@ -52,6 +52,19 @@ inline constexpr std::uint32_t kTerminationLimit = 4;
 [[nodiscard]] Result<std::vector<double>> expand_bounds(std::optional<BoundsType> bounds, std::uint64_t n,
                                                         const char* label, double default_value);
 
+// The column types of a block: absent (COPT's default, continuous), one type for all
+// columns, or one per column as bytes or as code points.
+using ColumnTypes = std::variant<std::monostate, char32_t, std::span<const char>, std::span<const char32_t>>;
+
+// A block of columns whose arrays are read where they are; an absent array is not
+// passed to COPT, whose defaults then apply (lower bound 0, upper bound infinity, no cost).
+struct ColumnBlockView {
+    std::optional<std::span<const double>> lower;
+    std::optional<std::span<const double>> upper;
+    ColumnTypes types;
+    std::optional<std::span<const double>> objective;
+};
+
 // The formats write() knows, chosen by the file name's suffix (".mps" or ".lp",
 // any letter case); absent for any other name.
 enum class ModelFileFormat { Mps, Lp };
@@ -111,6 +124,17 @@ public:
                                                            std::optional<BoundsType> lbs,
                                                            std::optional<BoundsType> ubs,
                                                            BeforeAdd* before_add = nullptr);
+    // A block of n columns with add_variables' checks and texts (lengths, NaN, order,
+    // types), and objective coefficients checked as set_objective_coefficient checks
+    // them; the index of the first, the others following it. Without names none are
+    // passed. The arrays reach COPT in place in one COPT_AddCols call, unless a bound
+    // lies beyond +-1e30: then the columns go in chunks of kClampChunk, each chunk's
+    // bounds clamped into a buffer of that size. Should COPT fail after accepting some
+    // chunks, those columns stay added and counted. `before_add` is told before the first call.
+    static constexpr std::size_t kClampChunk = 1 << 16;
+    [[nodiscard]] Result<std::uint64_t> add_variable_block(std::uint64_t n, const ColumnBlockView& block,
+                                                           std::optional<NameList> names,
+                                                           BeforeAdd* before_add = nullptr);
     // COPT_AddRows, once per batch; `before_add` is told just before it.
     [[nodiscard]] Result<std::vector<ConstrId>> add_constraints(std::vector<ScalarFunctionType> functions,
                                                                 std::vector<ScalarSetType> sets,
@@ -122,8 +146,8 @@ public:
                                                                 std::optional<NameList> names,
                                                                 BeforeAdd* before_add = nullptr);
     // Rows in compressed sparse row form (see CsrRowsView), read where they are;
-    // the index of the first, the others following it. COPT_AddRows, once;
-    // `before_add` is told just before it.
+    // the index of the first, the others following it. COPT_AddRows, once, with
+    // no names when none are given; `before_add` is told just before it.
     [[nodiscard]] Result<std::uint64_t> add_csr_constraints(const CsrRowsView& rows, std::optional<NameList> names,
                                                             BeforeAdd* before_add = nullptr);
     // COPT_SetColObj (dense, every column), COPT_SetObjConst, COPT_SetObjSense;
