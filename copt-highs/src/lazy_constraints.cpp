@@ -142,7 +142,8 @@ HighsStatus run_search(copt_prob_s& prob) {
             nodes += info.mip_node_count;
             iterations += info.simplex_iteration_count;
         }
-        if (!search.rejected || stop_requested(prob) || status == HighsStatus::kError) break;
+        if (!search.rejected && judge_final_solution(search)) break;
+        if (stop_requested(prob) || status == HighsStatus::kError) break;
         // Restarted only from the stop the rejection asked for, or an optimum found before it.
         const HighsModelStatus ended = prob.highs.getModelStatus();
         if (ended != HighsModelStatus::kInterrupt && ended != HighsModelStatus::kOptimal) break;
