@@ -66,7 +66,8 @@ int main(int argc, char** argv) {
     std::vector<std::vector<double>> weights(dimensions, std::vector<double>(static_cast<std::size_t>(items)));
     for (auto& row : weights)
         for (double& w : row) w = weight(rng);
-    std::vector<double> profits(static_cast<std::size_t>(items)), lower(profits.size(), 0.0), upper(profits.size(), 1.0);
+    std::vector<double> profits(static_cast<std::size_t>(items));
+    std::vector<double> lower(profits.size(), 0.0), upper(profits.size(), 1.0);
     for (std::size_t j = 0; j < profits.size(); ++j) {
         double sum = 0;
         for (const auto& row : weights) sum += row[j];
@@ -111,7 +112,8 @@ int main(int argc, char** argv) {
     check(int_attr(prob, "NodeCnt", &nodes), "COPT_GetIntAttr");
     check(int_attr(prob, "PoolSols", &pool), "COPT_GetIntAttr");
     check(resolve<COPT_GetDblAttr_fn>(library, "COPT_GetDblAttr")(prob, "ObjVal", &objective), "COPT_GetDblAttr");
-    std::printf("{\"status\": %d, \"objective\": %.10g, \"nodes\": %d, \"pool\": %d, \"seconds\": %.4f, \"calls\": %ld}\n",
+    std::printf("{\"status\": %d, \"objective\": %.10g, \"nodes\": %d, \"pool\": %d, \"seconds\": %.4f, "
+                "\"calls\": %ld}\n",
                 status, objective, nodes, pool, seconds, calls);
     check(resolve<COPT_DeleteProb_fn>(library, "COPT_DeleteProb")(&prob), "COPT_DeleteProb");
     check(resolve<COPT_DeleteEnv_fn>(library, "COPT_DeleteEnv")(&env), "COPT_DeleteEnv");

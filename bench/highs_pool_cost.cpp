@@ -36,7 +36,8 @@ int main(int argc, char** argv) {
     Highs highs;
     highs.setOptionValue("output_flag", false);
     highs.setOptionValue("threads", 1);
-    std::vector<double> profits(static_cast<std::size_t>(items)), lower(profits.size(), 0.0), upper(profits.size(), 1.0);
+    std::vector<double> profits(static_cast<std::size_t>(items));
+    std::vector<double> lower(profits.size(), 0.0), upper(profits.size(), 1.0);
     for (std::size_t j = 0; j < profits.size(); ++j) {
         double sum = 0;
         for (const auto& row : weights) sum += row[j];
@@ -64,7 +65,8 @@ int main(int argc, char** argv) {
             }
         },
         nullptr);
-    for (int type : {kCallbackSimplexInterrupt, kCallbackIpmInterrupt, kCallbackMipInterrupt}) highs.startCallback(type);
+    for (int type : {kCallbackSimplexInterrupt, kCallbackIpmInterrupt, kCallbackMipInterrupt})
+        highs.startCallback(type);
     if (mode == "event") highs.startCallback(kCallbackMipSolution);
     if (mode == "improving") highs.startCallback(kCallbackMipImprovingSolution);
     if (mode == "saved") highs.setOptionValue("mip_improving_solution_save", true);

@@ -130,8 +130,8 @@ bool judge(MipSearch& search, const double* values, double objective, const High
     const bool known = search.has_incumbent && objective == search.incumbent_objective &&
                        std::equal(search.incumbent.begin(), search.incumbent.end(), values);
     if (!known && (search.contexts & COPT_CBCONTEXT_MIPSOL) != 0) {
-        // Once the callback stopped the solve, no candidate can be put to it.
-        if (!search.calling) {
+        // Once the solve is stopping, no candidate can be put to the callback.
+        if (!wants(search, COPT_CBCONTEXT_MIPSOL)) {
             reject(search, objective);
             return false;
         }
@@ -189,7 +189,8 @@ double to_copt(double value) {
 double best_bound(const CallbackCall& call) {
     const MipSearch& search = call.search;
     double bound = search.dual_bound;
-    if (search.rejected && better(search, bound, search.best_rejected_objective)) bound = search.best_rejected_objective;
+    if (search.rejected && better(search, bound, search.best_rejected_objective))
+        bound = search.best_rejected_objective;
     return to_copt(bound);
 }
 
@@ -205,7 +206,8 @@ Failure no_relaxation(std::string_view what) {
 }
 
 int copy_columns(const CallbackCall& call, const double* from, void* to) {
-    if (call.search.prob.num_cols > 0) std::memcpy(to, from, sizeof(double) * static_cast<std::size_t>(call.search.prob.num_cols));
+    const auto n = static_cast<std::size_t>(call.search.prob.num_cols);
+    if (n > 0) std::memcpy(to, from, sizeof(double) * n);
     return 0;
 }
 
@@ -354,7 +356,8 @@ int get_callback_info(void* cbdata, const char* name, void* value) noexcept {
 
 int add_callback_solution(void* cbdata, const double* solution, double* objective) noexcept {
     return live_calls().with_live(cbdata, [&](CallbackCall& call) {
-        if (call.context != COPT_CBCONTEXT_MIPNODE) return fail(only_in("COPT_AddCallbackSolution", COPT_CBCONTEXT_MIPNODE));
+        if (call.context != COPT_CBCONTEXT_MIPNODE)
+            return fail(only_in("COPT_AddCallbackSolution", COPT_CBCONTEXT_MIPNODE));
         MipSearch& search = call.search;
         const auto n = static_cast<std::size_t>(search.prob.num_cols);
         if (solution == nullptr && n > 0) return fail(RetCode::null_argument, "the solution array is null");
@@ -379,7 +382,9 @@ int add_callback_lazy_constraint(void* cbdata, int count, const int* indices, co
         MipSearch& search = call.search;
         copt_prob_s& prob = search.prob;
         const int row = prob.num_rows + search.lazy.count();  // the row it would be, for messages
-        if (count < 0) return fail(RetCode::invalid_argument, numbered("row", row) + " has a negative entry count " + std::to_string(count));
+        if (count < 0)
+            return fail(RetCode::invalid_argument,
+                        numbered("row", row) + " has a negative entry count " + std::to_string(count));
         if (sense != 'L' && sense != 'G' && sense != 'E') {
             const auto code = static_cast<unsigned char>(sense);
             const std::string shown =

@@ -108,7 +108,8 @@ def knapsack_optimum(weights=WEIGHTS, profits=PROFITS, capacity=CAPACITY) -> flo
     return float(best)
 
 
-def test_candidates_are_feasible_and_incumbents_improve_up_to_the_optimum(prob):
+@pytest.mark.parametrize("contexts", [MIPSOL | INCUMBENT, INCUMBENT], ids=["candidates", "incumbents-alone"])
+def test_candidates_are_feasible_and_incumbents_improve_up_to_the_optimum(prob, contexts):
     knapsack(prob)
     n = len(WEIGHTS)
     candidates: list[tuple[float, list[float]]] = []
@@ -122,11 +123,11 @@ def test_candidates_are_feasible_and_incumbents_improve_up_to_the_optimum(prob):
             incumbents.append((real_info(prob, cbdata, "BestObj"), column_info(prob, cbdata, "Incumbent", n)))
             assert real_info(prob, cbdata, "BestBnd") >= incumbents[-1][0] - 1e-6  # maximizing: the bound is above
 
-    Callback(prob, body, MIPSOL | INCUMBENT)
+    Callback(prob, body, contexts)
     assert prob.solve() == OPTIMAL
     optimum = knapsack_optimum()
     assert prob.dbl_attr("ObjVal") == pytest.approx(optimum)
-    assert candidates and incumbents
+    assert incumbents and bool(candidates) == bool(contexts & MIPSOL)
     for objective, values in candidates + incumbents:
         assert knapsack_feasible(values)
         assert objective == pytest.approx(sum(p * v for p, v in zip(PROFITS, values)))
@@ -135,7 +136,7 @@ def test_candidates_are_feasible_and_incumbents_improve_up_to_the_optimum(prob):
     assert objectives[-1] == pytest.approx(optimum)
     assert incumbents[-1][1] == pytest.approx(prob.solution())
     # Each incumbent was a candidate first.
-    assert all(any(values == c for _, c in candidates) for _, values in incumbents)
+    assert not candidates or all(any(values == c for _, c in candidates) for _, values in incumbents)
 
 
 @pytest.mark.parametrize("judged", [False, True], ids=["improving-solutions", "every-candidate"])
@@ -469,7 +470,8 @@ def test_lazy_subtour_constraints_give_the_brute_force_optimum_and_leave_the_mod
                      id="sense"),
         pytest.param([(0, 1.0)], b"L", NAN, INVALID, "row 1 has a NaN bound", id="nan-rhs"),
         pytest.param([(0, 1.0)], b"G", INF, INVALID,
-                     "row 1 has lower bound 1000000000000000000000000000000: a lower bound of +infinity (1e30 or more) admits no value",
+                     "row 1 has lower bound 1000000000000000000000000000000: a lower bound of +infinity "
+                     "(1e30 or more) admits no value",
                      id="infinite-lower"),
     ],
 )
