@@ -376,6 +376,7 @@ int add_callback_solution(void* cbdata, const double* solution, double* objectiv
         }
         if (objective != nullptr) *objective = value;
         search.handed.push_back(HandedSolution{std::move(values), value});
+        search.any_handed = true;
         return 0;
     });
 }

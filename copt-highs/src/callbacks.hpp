@@ -84,6 +84,7 @@ struct MipSearch {
     // Solutions handed in by the callback, in order, until HiGHS asks for
     // one (it takes one at a time).
     std::deque<HandedSolution> handed;
+    bool any_handed = false;
     std::chrono::steady_clock::time_point next_node_call{};
 };
 

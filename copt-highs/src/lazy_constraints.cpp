@@ -172,8 +172,8 @@ HighsStatus run_search(copt_prob_s& prob) {
     const bool highs_has = highs_has_solution(prob.highs);
     const double highs_objective = prob.highs.getInfo().objective_function_value;
     const double margin = (search.maximize ? 1 : -1) * 1e-9 * std::max(1.0, std::fabs(highs_objective));
-    const bool incumbent_better =
-        search.has_incumbent && (!highs_has || better(search, search.incumbent_objective, highs_objective + margin));
+    const bool incumbent_better = search.any_handed && search.has_incumbent &&
+                                  (!highs_has || better(search, search.incumbent_objective, highs_objective + margin));
     const bool from_incumbent = search.rejected || incumbent_better;
     if (search.rows_in_highs > 0 || from_incumbent)
         keep_result(search, status_kept, nodes, iterations, from_incumbent);
