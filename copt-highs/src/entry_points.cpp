@@ -10,6 +10,7 @@
 
 #include "HConfig.h"
 #include "attributes.hpp"
+#include "callbacks.hpp"
 #include "copt_abi/entry_points.h"
 #include "iis.hpp"
 #include "live_handles.hpp"
@@ -20,6 +21,7 @@
 #include "model_reading_back.hpp"
 #include "model_writing.hpp"
 #include "parameters.hpp"
+#include "pool_queries.hpp"
 #include "problem.hpp"
 #include "quadratic_objective.hpp"
 #include "return_codes.hpp"
@@ -278,7 +280,12 @@ int COPT_GetDblAttr(copt_prob* prob, const char* name, double* value) {
 }
 
 int COPT_Solve(copt_prob* prob) {
-    return with_problem(prob, [](copt_prob_s& p) { return result(copt_highs::solve(p)); });
+    return with_problem(prob, [](copt_prob_s& p) {
+        // HiGHS cannot run inside its own run.
+        if (p.search != nullptr)
+            return fail(RetCode::invalid_argument, "the problem is being solved: its callback cannot solve it again");
+        return result(copt_highs::solve(p));
+    });
 }
 
 int COPT_GetSolution(copt_prob* prob, double* values) {
@@ -455,4 +462,39 @@ int COPT_SetQuadObj(copt_prob* prob, int num, const int* qMatRow, const int* qMa
 
 int COPT_DelQuadObj(copt_prob* prob) {
     return with_problem(prob, [](copt_prob_s& p) { return result(copt_highs::delete_quadratic_objective(p)); });
+}
+
+int COPT_SetCallback(copt_prob* prob, COPT_CallbackFn* cb, int cbctx, void* userdata) {
+    return with_problem(prob, [&](copt_prob_s& p) { return result(copt_highs::set_callback(p, cb, cbctx, userdata)); });
+}
+
+// The callback's entry points take its data, not a problem: they are refused
+// outside the call the data was made for (callbacks.hpp).
+int COPT_GetCallbackInfo(void* cbdata, const char* cbinfo, void* p_val) {
+    return copt_highs::get_callback_info(cbdata, cbinfo, p_val);
+}
+
+int COPT_AddCallbackSolution(void* cbdata, const double* sol, double* p_objval) {
+    return copt_highs::add_callback_solution(cbdata, sol, p_objval);
+}
+
+int COPT_AddCallbackLazyConstr(void* cbdata, int nRowMatCnt, const int* rowMatIdx, const double* rowMatElem,
+                               char cRowSense, double dRowRhs) {
+    return copt_highs::add_callback_lazy_constraint(cbdata, nRowMatCnt, rowMatIdx, rowMatElem, cRowSense, dRowRhs);
+}
+
+int COPT_GetPoolObjVal(copt_prob* prob, int iSol, double* p_objVal) {
+    if (p_objVal == nullptr) return fail(RetCode::null_argument, "the address for the value is null");
+    return with_problem(prob, [&](copt_prob_s& p) {
+        auto got = copt_highs::pool_objective(p, iSol);
+        if (!got) return fail(got.error());
+        *p_objVal = *got;
+        return 0;
+    });
+}
+
+int COPT_GetPoolSolution(copt_prob* prob, int iSol, int num, const int* list, double* colVal) {
+    return with_problem(prob, [&](copt_prob_s& p) {
+        return result(copt_highs::pool_solution(p, iSol, num, list, colVal));
+    });
 }

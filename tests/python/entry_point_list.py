@@ -13,10 +13,12 @@ LIST_HEADER = Path(__file__).resolve().parents[2] / "copt-abi" / "include" / "co
 c_double_p = ctypes.POINTER(ctypes.c_double)
 c_int_p = ctypes.POINTER(ctypes.c_int)
 LOG_CALLBACK = ctypes.CFUNCTYPE(None, ctypes.c_char_p, ctypes.c_void_p)
+SOLVE_CALLBACK = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p, ctypes.c_int, ctypes.c_void_p)
 
 # The ctypes type of each C parameter type that the list uses; a new one fails loudly here.
 _CTYPES: dict[str, object] = {
     "int": ctypes.c_int,
+    "char": ctypes.c_char,
     "double": ctypes.c_double,
     "char*": ctypes.c_char_p,
     "const char*": ctypes.c_char_p,
@@ -31,6 +33,7 @@ _CTYPES: dict[str, object] = {
     "copt_env**": ctypes.POINTER(ctypes.c_void_p),
     "copt_prob**": ctypes.POINTER(ctypes.c_void_p),
     "COPT_LogCallback*": LOG_CALLBACK,
+    "COPT_CallbackFn*": SOLVE_CALLBACK,
 }
 
 

@@ -9,9 +9,9 @@
  * can be expanded where no C declaration may appear (the version script).
  *
  * Types: copt_env and copt_prob are opaque handles, COPT_LogCallback is the
- * log function (entry_points.h); counts and indices are C int, reals double,
- * names NUL-terminated bytes. An array argument of `num` entries may be null
- * only where said. */
+ * log function and COPT_CallbackFn the solve's callback (entry_points.h);
+ * counts and indices are C int, reals double, names NUL-terminated bytes. An
+ * array argument of `num` entries may be null only where said. */
 #ifndef COPT_ABI_ENTRY_POINT_LIST_H
 #define COPT_ABI_ENTRY_POINT_LIST_H
 
@@ -160,6 +160,22 @@
     X(COPT_SetQuadObj, (copt_prob* prob, int num, const int* qMatRow, const int* qMatCol,           \
                         const double* qMatElem))                                                    \
     /* Removes the objective's quadratic part. */                                                   \
-    X(COPT_DelQuadObj, (copt_prob* prob))
+    X(COPT_DelQuadObj, (copt_prob* prob))                                                           \
+    /* Calls `cb` with `userdata` during COPT_Solve in the contexts `cbctx` (a bitwise OR of         \
+     * the COPT_CBCONTEXT_ codes); a null `cb` removes it. */                                       \
+    X(COPT_SetCallback, (copt_prob* prob, COPT_CallbackFn* cb, int cbctx, void* userdata))          \
+    /* Reads the information `cbinfo` of the callback's context into *p_val (a double, an int       \
+     * for "HasIncumbent", or an array of one double per column). */                                \
+    X(COPT_GetCallbackInfo, (void* cbdata, const char* cbinfo, void* p_val))                        \
+    /* Hands the search a solution (one value per column); *p_objval: its objective, or             \
+     * COPT's infinity (1e30) when it is not feasible. */                                           \
+    X(COPT_AddCallbackSolution, (void* cbdata, const double* sol, double* p_objval))                \
+    /* Adds a lazy constraint to the search from the callback: sense 'L', 'G' or 'E'. */            \
+    X(COPT_AddCallbackLazyConstr, (void* cbdata, int nRowMatCnt, const int* rowMatIdx,              \
+                                   const double* rowMatElem, char cRowSense, double dRowRhs))       \
+    /* Reads the objective of the pool's solution `iSol` (0 is the best). */                        \
+    X(COPT_GetPoolObjVal, (copt_prob* prob, int iSol, double* p_objVal))                            \
+    /* Writes the values of the `num` columns in `list` of the pool's solution `iSol`. */            \
+    X(COPT_GetPoolSolution, (copt_prob* prob, int iSol, int num, const int* list, double* colVal))
 
 #endif

@@ -31,6 +31,17 @@ typedef struct copt_prob_s copt_prob;
 /* The log function of COPT_SetLogCallback: one line of the log, and the userdata given. */
 typedef void COPT_LogCallback(char* msg, void* userdata);
 
+/* The function of COPT_SetCallback: called during COPT_Solve in each context it was set
+ * for, with the context's data (for COPT_GetCallbackInfo and the other callback entry
+ * points), the context code and the userdata given; returns 0 to go on. */
+typedef int COPT_CallbackFn(copt_prob* prob, void* cbdata, int cbctx, void* userdata);
+
+/* The contexts of COPT_SetCallback, combined with bitwise OR. */
+#define COPT_CBCONTEXT_MIPRELAX 0x1   /* a node's LP relaxation was solved */
+#define COPT_CBCONTEXT_MIPSOL 0x2     /* a feasible candidate solution was found */
+#define COPT_CBCONTEXT_MIPNODE 0x4    /* the search is at a node */
+#define COPT_CBCONTEXT_INCUMBENT 0x8  /* a new incumbent was accepted */
+
 #define NAX_COPT_FUNCTION_TYPE(name, parameters) typedef int name##_fn parameters;
 NAX_COPT_ENTRY_POINTS(NAX_COPT_FUNCTION_TYPE)
 NAX_COPT_OPTIONAL_ENTRY_POINTS(NAX_COPT_FUNCTION_TYPE)
