@@ -16,29 +16,12 @@
 namespace nax::copt {
 namespace {
 
-OpResult<int> column_index(std::uint64_t var, std::uint64_t num_variables) {
-    if (auto in_range = check_ids({&var, 1}, num_variables, kVariableIds); !in_range)
-        return std::unexpected(std::move(in_range.error()));
-    if (var > static_cast<std::uint64_t>(INT_MAX)) return invalid_input("variable index exceeds COPT's c_int range");
-    return static_cast<int>(var);
-}
-
 OpResult<int> row_index(std::uint64_t con, std::uint64_t num_constraints) {
     if (auto in_range = check_ids({&con, 1}, num_constraints, kConstraintIds); !in_range)
         return std::unexpected(std::move(in_range.error()));
     if (con > static_cast<std::uint64_t>(INT_MAX))
         return invalid_input("constraint index exceeds COPT's c_int range");
     return static_cast<int>(con);
-}
-
-// A list of our own methods with another length than its ids: WrongLength,
-// noted with the argument, "{parameter} has length {actual}, expected {expected}".
-OpStatus check_length(std::size_t actual, std::size_t expected, const char* parameter) {
-    if (actual == expected) return {};
-    return std::unexpected(OpError{ErrorKind::WrongLength,
-                                   std::string(parameter) + " has length " + std::to_string(actual) + ", expected " +
-                                       std::to_string(expected),
-                                   parameter});
 }
 
 std::unexpected<NaxError> not_finite(const char* what, double value) {
