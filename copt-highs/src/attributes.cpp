@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "lazy_constraints.hpp"
+#include "pool_queries.hpp"
 #include "solve.hpp"
 
 namespace copt_highs {
@@ -24,7 +26,7 @@ struct IntAttribute {
     int (*get)(const copt_prob_s& prob);
 };
 
-const std::array<IntAttribute, 8> kIntAttributes = {{
+const std::array<IntAttribute, 9> kIntAttributes = {{
     {"Status", [](const copt_prob_s& prob) { return solve_status(prob); }},
     {"HasSol", [](const copt_prob_s& prob) { return has_solution(prob) ? 1 : 0; }},
     {"IsMIP", [](const copt_prob_s& prob) { return prob.num_integer_cols > 0 ? 1 : 0; }},
@@ -33,19 +35,24 @@ const std::array<IntAttribute, 8> kIntAttributes = {{
     {"Elems", [](const copt_prob_s& prob) { return static_cast<int>(prob.highs.getNumNz()); }},
     {"NodeCnt",
      [](const copt_prob_s& prob) {
+         if (const KeptResult* kept = kept_result(prob); kept != nullptr) return clamp_to_int(kept->node_count);
          const HighsInfo* info = solve_info(prob);
          return info != nullptr ? clamp_to_int(info->mip_node_count) : 0;
      }},
     {"SimplexIter",
      [](const copt_prob_s& prob) {
+         if (const KeptResult* kept = kept_result(prob); kept != nullptr)
+             return clamp_to_int(kept->simplex_iterations);
          const HighsInfo* info = solve_info(prob);
          return info != nullptr ? static_cast<int>(info->simplex_iteration_count) : 0;
      }},
+    {"PoolSols", [](const copt_prob_s& prob) { return pool_size(prob); }},
 }};
 
 // The objective bound and gap of the last solve: HiGHS's MIP bound and gap for
 // a model with integer columns, the objective value and 0 for an optimal LP.
 Outcome<double> best_bound(const copt_prob_s& prob) {
+    if (const KeptResult* kept = kept_result(prob); kept != nullptr) return kept->dual_bound;
     const HighsInfo* info = solve_info(prob);
     if (info != nullptr && prob.num_integer_cols > 0 && solve_status(prob) != 0) return info->mip_dual_bound;
     if (prob.num_integer_cols == 0 && solve_status(prob) == 1) return solution_objective(prob);
@@ -53,6 +60,7 @@ Outcome<double> best_bound(const copt_prob_s& prob) {
 }
 
 Outcome<double> best_gap(const copt_prob_s& prob) {
+    if (const KeptResult* kept = kept_result(prob); kept != nullptr) return kept->gap;
     const HighsInfo* info = solve_info(prob);
     if (info != nullptr && prob.num_integer_cols > 0 && solve_status(prob) != 0) return info->mip_gap;
     if (prob.num_integer_cols == 0 && solve_status(prob) == 1) return 0.0;

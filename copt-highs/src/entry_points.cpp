@@ -10,12 +10,14 @@
 
 #include "HConfig.h"
 #include "attributes.hpp"
+#include "callbacks.hpp"
 #include "copt_abi/entry_points.h"
 #include "live_handles.hpp"
 #include "model_building.hpp"
 #include "model_changes.hpp"
 #include "model_writing.hpp"
 #include "parameters.hpp"
+#include "pool_queries.hpp"
 #include "problem.hpp"
 #include "return_codes.hpp"
 #include "solve.hpp"
@@ -341,5 +343,40 @@ int COPT_WriteMps(copt_prob* prob, const char* mpsfilename) {
 int COPT_WriteLp(copt_prob* prob, const char* lpfilename) {
     return with_problem(prob, [&](copt_prob_s& p) {
         return result(copt_highs::write_model(p, lpfilename, copt_highs::ModelFormat::lp));
+    });
+}
+
+int COPT_SetCallback(copt_prob* prob, COPT_CallbackFn* cb, int cbctx, void* userdata) {
+    return with_problem(prob, [&](copt_prob_s& p) { return result(copt_highs::set_callback(p, cb, cbctx, userdata)); });
+}
+
+// The callback's entry points take its data, not a problem: they are refused
+// outside the call the data was made for (callbacks.hpp).
+int COPT_GetCallbackInfo(void* cbdata, const char* cbinfo, void* p_val) {
+    return copt_highs::get_callback_info(cbdata, cbinfo, p_val);
+}
+
+int COPT_AddCallbackSolution(void* cbdata, const double* sol, double* p_objval) {
+    return copt_highs::add_callback_solution(cbdata, sol, p_objval);
+}
+
+int COPT_AddCallbackLazyConstr(void* cbdata, int nRowMatCnt, const int* rowMatIdx, const double* rowMatElem,
+                               char cRowSense, double dRowRhs) {
+    return copt_highs::add_callback_lazy_constraint(cbdata, nRowMatCnt, rowMatIdx, rowMatElem, cRowSense, dRowRhs);
+}
+
+int COPT_GetPoolObjVal(copt_prob* prob, int iSol, double* p_objVal) {
+    if (p_objVal == nullptr) return fail(RetCode::null_argument, "the address for the value is null");
+    return with_problem(prob, [&](copt_prob_s& p) {
+        auto got = copt_highs::pool_objective(p, iSol);
+        if (!got) return fail(got.error());
+        *p_objVal = *got;
+        return 0;
+    });
+}
+
+int COPT_GetPoolSolution(copt_prob* prob, int iSol, int num, const int* list, double* colVal) {
+    return with_problem(prob, [&](copt_prob_s& p) {
+        return result(copt_highs::pool_solution(p, iSol, num, list, colVal));
     });
 }

@@ -14,8 +14,14 @@
 #include <vector>
 
 #include "Highs.h"
+#include "kept_result.hpp"
 #include "name_table.hpp"
+#include "solution_pool.hpp"
 #include "copt_abi/entry_points.h"
+
+namespace copt_highs {
+struct MipSearch;
+}
 
 struct copt_env_s {};
 
@@ -58,6 +64,16 @@ struct copt_prob_s {
     std::string log_pending;
     // COPT_SetLogFile's file, written as HiGHS logs; null: none.
     std::FILE* log_file = nullptr;
+    // COPT_SetCallback's function, its contexts and userdata; null: none (callbacks.hpp).
+    COPT_CallbackFn* callback = nullptr;
+    int callback_contexts = 0;
+    void* callback_userdata = nullptr;
+    // The MIP search of the running solve, for HiGHS's MIP events; null outside it.
+    copt_highs::MipSearch* search = nullptr;
+    // The last solve's solution pool, and what it found where HiGHS no longer
+    // holds it (lazy_constraints.hpp).
+    copt_highs::SolutionPool pool;
+    copt_highs::KeptResult kept;
     double last_solve_seconds = 0.0;
     // The last solve ended optimal, so its basis is worth starting the next one from.
     bool last_solve_optimal = false;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "extreme_values.hpp"
+#include "lazy_constraints.hpp"
 #include "model_changes.hpp"
 #include "solve_control.hpp"
 
@@ -87,13 +88,14 @@ Outcome<void> solve(copt_prob_s& prob) {
     prob.highs.setOptionValue("output_flag", prob.logging == 1);
     prob.highs.setOptionValue("log_to_console", prob.log_to_console == 1);
     const auto start = std::chrono::steady_clock::now();
-    const HighsStatus status = prob.highs.run();
+    const HighsStatus status = run_search(prob);
     prob.last_solve_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     prob.highs.setOptionValue("output_flag", false);
     std::fflush(stdout);
     flush_log(prob);
-    const HighsModelStatus model_status = prob.highs.getModelStatus();
-    prob.last_solve_optimal = model_status == HighsModelStatus::kOptimal;
+    const HighsModelStatus model_status = last_model_status(prob);
+    // The basis of a run with lazy rows is not one of the user's model.
+    prob.last_solve_optimal = model_status == HighsModelStatus::kOptimal && kept_result(prob) == nullptr;
     prob.empty_model_infeasible = model_status == HighsModelStatus::kModelEmpty && some_row_excludes_zero(prob);
     if (model_status == HighsModelStatus::kMemoryLimit)
         return refuse(RetCode::out_of_memory, "HiGHS ran out of memory while solving");
@@ -107,7 +109,7 @@ Outcome<void> solve(copt_prob_s& prob) {
 }
 
 int solve_status(const copt_prob_s& prob) noexcept {
-    switch (prob.highs.getModelStatus()) {
+    switch (last_model_status(prob)) {
         case HighsModelStatus::kModelEmpty: return prob.empty_model_infeasible ? 2 : 1;
         case HighsModelStatus::kOptimal: return 1;
         case HighsModelStatus::kInfeasible: return 2;
@@ -134,6 +136,7 @@ int solve_status(const copt_prob_s& prob) noexcept {
 
 bool has_solution(const copt_prob_s& prob) noexcept {
     if (is_empty_model(prob)) return !prob.empty_model_infeasible;
+    if (const KeptResult* kept = kept_result(prob); kept != nullptr) return kept->has_solution;
     // HiGHS may keep a feasible point of an unbounded model, but it is no
     // solution: there is no optimum for it to stand for.
     const HighsModelStatus status = prob.highs.getModelStatus();
@@ -145,6 +148,7 @@ bool has_solution(const copt_prob_s& prob) noexcept {
 
 double solution_objective(const copt_prob_s& prob) noexcept {
     if (is_empty_model(prob)) return prob.highs.getLp().offset_;
+    if (const KeptResult* kept = kept_result(prob); kept != nullptr) return kept->objective;
     return prob.highs.getInfo().objective_function_value;
 }
 
@@ -160,6 +164,13 @@ Outcome<void> get_lp_solution(const copt_prob_s& prob, double* values, double* s
         // No columns, and every row's activity and dual is 0.
         if (slack != nullptr) std::fill_n(slack, prob.num_rows, 0.0);
         if (row_dual != nullptr) std::fill_n(row_dual, prob.num_rows, 0.0);
+        return {};
+    }
+    if (const KeptResult* kept = kept_result(prob); kept != nullptr) {
+        if (row_dual != nullptr || reduced_cost != nullptr)
+            return refuse(RetCode::not_available, "dual values are not available for a model with integer columns");
+        copy_out(kept->col_value, values, prob.num_cols);
+        copy_out(kept->row_value, slack, prob.num_rows);
         return {};
     }
     const HighsSolution& solution = prob.highs.getSolution();

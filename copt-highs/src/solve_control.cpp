@@ -7,6 +7,8 @@
 #include <system_error>
 #include <utility>
 
+#include "callbacks.hpp"
+
 namespace copt_highs {
 namespace {
 
@@ -34,12 +36,20 @@ void emit_lines(copt_prob_s& prob) {
     prob.log_pending.erase(0, begin);
 }
 
-void on_highs_callback(int type, const std::string& message, const HighsCallbackOutput*, HighsCallbackInput* in,
+void on_highs_callback(int type, const std::string& message, const HighsCallbackOutput* out, HighsCallbackInput* in,
                        void* user) {
     auto& prob = *static_cast<copt_prob_s*>(user);
     if (is_interrupt_check(type)) {
-        // Written both ways: HiGHS keeps the answer between its runs.
-        if (in != nullptr) in->user_interrupt = prob.interrupt_state.load(std::memory_order_relaxed) == kStopping;
+        if (type == kCallbackMipInterrupt && prob.search != nullptr) on_mip_event(*prob.search, type, out, in);
+        // Written both ways: HiGHS keeps the answer between its runs. A run
+        // whose candidate a lazy constraint cut off stops to start again.
+        if (in != nullptr)
+            in->user_interrupt = prob.interrupt_state.load(std::memory_order_relaxed) == kStopping ||
+                                 (prob.search != nullptr && prob.search->rejected);
+        return;
+    }
+    if (type == kCallbackMipSolution || type == kCallbackMipUserSolution) {
+        if (prob.search != nullptr) on_mip_event(*prob.search, type, out, in);
         return;
     }
     if (type != kCallbackLogging) return;
@@ -88,6 +98,10 @@ void begin_solve(copt_prob_s& prob) noexcept {
 }
 
 void end_solve(copt_prob_s& prob) noexcept { prob.interrupt_state.store(kEnded); }
+
+bool stop_requested(const copt_prob_s& prob) noexcept {
+    return prob.interrupt_state.load(std::memory_order_relaxed) == kStopping;
+}
 
 void settle_interrupt(copt_prob_s& prob) noexcept {
     int ended = kEnded;

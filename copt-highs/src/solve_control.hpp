@@ -31,6 +31,9 @@ void request_interrupt(copt_prob_s& prob) noexcept;
 void begin_solve(copt_prob_s& prob) noexcept;
 void end_solve(copt_prob_s& prob) noexcept;
 
+// True while the running solve was asked to stop.
+[[nodiscard]] bool stop_requested(const copt_prob_s& prob) noexcept;
+
 // Every entry point but COPT_Interrupt calls it first: the problem is in use again.
 void settle_interrupt(copt_prob_s& prob) noexcept;
 
