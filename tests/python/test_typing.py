@@ -167,7 +167,7 @@ def test_wrong_calls_are_rejected(tmp_path):
     assert ('Non-overlapping equality check (left operand type: "Literal[0, 1, 2, 3, 4]", '
             'right operand type: "Literal[10]")') in result.stdout
     assert '"_ParamInfo" has no key "minimum"' in result.stdout
-    assert 'Argument 2 to "set_callback" of "Model" has incompatible type "list[str]"' in result.stdout
+    assert 'List item 0 has incompatible type "Literal[\'mip_nodes\']"; expected "Literal[\'mip_solution\', ' in result.stdout
     assert "Found 12 errors" in result.stdout
 
 
