@@ -7,14 +7,17 @@ from __future__ import annotations
 import asyncio
 import itertools
 import math
+import os
 import subprocess
 import sys
+import textwrap
 from pathlib import Path
 
 import pytest
 
 import quorlix_copt
 import quorlix_highs
+import sigint_children
 
 EXAMPLES = Path(__file__).resolve().parents[2] / "examples"
 sys.path.insert(0, str(EXAMPLES))
@@ -177,6 +180,52 @@ def test_mip_relaxation_is_refused_by_the_runtime_and_nothing_changes():
         model.set_callback(print, ["mip_relaxation", "incumbent"])
     model.optimize()
     assert seen  # the callback set before stays
+
+
+CTRL_C_CHILD = """
+    import os, random, signal, sys, threading, time
+    import quorlix_copt, quorlix_highs
+
+    rng = random.Random(7)
+    weights = [[float(rng.randint(1, 1000)) for _ in range(60)] for _ in range(5)]
+    m = quorlix_copt.Model(dll_path=quorlix_highs.home())
+    m.set_optimizer_attr("Silent", True)
+    m.set_optimizer_attr("Threads", 1)
+    take = m.add_variables(60, vtypes=["B"] * 60)
+    for row in weights:
+        m.add_constraint(take, row, 0.0, "<", sum(row) / 2)
+    m.set_objective(take, [sum(r[j] for r in weights) / 5 + rng.randint(0, 100) for j in range(60)], 0.0, 1)
+    calls = []
+    def callback(ctx):
+        calls.append(ctx.context)
+        if sys.argv[1] == "sleeping" and ctx.context == "mip_node":
+            time.sleep(0.2)  # the callback's own Python code when Ctrl-C comes
+    m.set_callback(callback, ["mip_solution", "mip_node", "incumbent"])
+    sent = []
+    def interrupt():
+        sent.append(time.monotonic())
+        os.kill(os.getpid(), signal.SIGINT)
+    threading.Timer(1.0, interrupt).start()
+    try:
+        m.optimize()
+        print("returned")
+    except KeyboardInterrupt:
+        print("KeyboardInterrupt")
+    print(round(time.monotonic() - sent[0], 2), m.get_model_attr("Status"), m.get_objective_value() is not None,
+          len(calls) > 0)
+"""
+
+
+@pytest.mark.parametrize("callback", ["idle", "sleeping"])
+def test_ctrl_c_stops_a_solve_with_a_callback_and_keeps_the_incumbent(callback):
+    done = sigint_children.run([sys.executable, "-c", textwrap.dedent(CTRL_C_CHILD), callback],
+                               capture_output=True, timeout=120, env={**os.environ, "PYTHONPATH": os.pathsep.join(sys.path)})
+    assert done.returncode == 0, done.stderr
+    outcome, rest = done.stdout.split("\n", 1)
+    seconds, status, kept, called = rest.split()
+    assert outcome == "KeyboardInterrupt"
+    assert float(seconds) < 5.0  # the solve runs far longer
+    assert (status, kept, called) == ("10", "True", "True")
 
 
 # --- travelling salesman ------------------------------------------------------------------------------

@@ -126,8 +126,7 @@ void call_in_python(void* data) noexcept {
         Ref result(context ? PyObject_CallFunctionObjArgs(callable.get(), context.get(), nullptr) : nullptr);
         if (context) end_callback_context(context.get());
         if (!result) {
-            if (!callback.raised) callback.raised.take_pending();
-            PyErr_Clear();
+            callback.raised.take_pending();
             stop_solve(call);
         }
     }
