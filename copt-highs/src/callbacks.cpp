@@ -72,15 +72,17 @@ LiveCalls& live_calls() {
 
 bool better(const MipSearch& search, double a, double b) { return search.maximize ? a > b : a < b; }
 
+// Not once the solve was asked to stop (from the callback, or by COPT_Interrupt
+// from anywhere): it stops as fast as without a callback.
 bool wants(const MipSearch& search, int context) {
-    return search.calling && (search.prob.callback_contexts & context) != 0;
+    return search.calling && (search.contexts & context) != 0 && !stop_requested(search.prob);
 }
 
 // Calls the user's callback; a nonzero return or COPT_Interrupt inside it stops the solve.
 void invoke(MipSearch& search, CallbackCall& call) {
     copt_prob_s& prob = search.prob;
     live_calls().add(&call);
-    const int returned = prob.callback(&prob, &call, call.context, prob.callback_userdata);
+    const int returned = search.callback(&prob, &call, call.context, search.userdata);
     live_calls().remove(&call);
     if (returned != 0) request_interrupt(prob);
     if (stop_requested(prob)) search.calling = false;
@@ -127,9 +129,9 @@ bool judge(MipSearch& search, const double* values, double objective, const High
     // The start of a run after a restart is the solution accepted before.
     const bool known = search.has_incumbent && objective == search.incumbent_objective &&
                        std::equal(search.incumbent.begin(), search.incumbent.end(), values);
-    if (!known && (search.prob.callback_contexts & COPT_CBCONTEXT_MIPSOL) != 0) {
-        // Once the callback stopped the solve, no candidate can be put to it.
-        if (!search.calling) {
+    if (!known && (search.contexts & COPT_CBCONTEXT_MIPSOL) != 0) {
+        // Once the solve is stopping, no candidate can be put to the callback.
+        if (!wants(search, COPT_CBCONTEXT_MIPSOL)) {
             reject(search, objective);
             return false;
         }
@@ -147,6 +149,13 @@ bool judge(MipSearch& search, const double* values, double objective, const High
 void on_candidate(MipSearch& search, const HighsCallbackOutput* out) {
     if (out == nullptr || out->mip_solution.size() != static_cast<std::size_t>(search.prob.num_cols)) return;
     judge(search, out->mip_solution.data(), out->objective_function_value, out);
+}
+
+// Without a mip_solution callback no candidate can be rejected: each
+// improving solution of HiGHS is accepted as it comes.
+void on_improving(MipSearch& search, const HighsCallbackOutput* out) {
+    if (out == nullptr || out->mip_solution.size() != static_cast<std::size_t>(search.prob.num_cols)) return;
+    accept(search, out->mip_solution.data(), out->objective_function_value, out);
 }
 
 void on_interrupt_check(MipSearch& search, const HighsCallbackOutput* out) {
@@ -180,7 +189,8 @@ double to_copt(double value) {
 double best_bound(const CallbackCall& call) {
     const MipSearch& search = call.search;
     double bound = search.dual_bound;
-    if (search.rejected && better(search, bound, search.best_rejected_objective)) bound = search.best_rejected_objective;
+    if (search.rejected && better(search, bound, search.best_rejected_objective))
+        bound = search.best_rejected_objective;
     return to_copt(bound);
 }
 
@@ -196,7 +206,8 @@ Failure no_relaxation(std::string_view what) {
 }
 
 int copy_columns(const CallbackCall& call, const double* from, void* to) {
-    if (call.search.prob.num_cols > 0) std::memcpy(to, from, sizeof(double) * static_cast<std::size_t>(call.search.prob.num_cols));
+    const auto n = static_cast<std::size_t>(call.search.prob.num_cols);
+    if (n > 0) std::memcpy(to, from, sizeof(double) * n);
     return 0;
 }
 
@@ -236,8 +247,9 @@ int info(CallbackCall& call, std::string_view name, void* value) {
 }  // namespace
 
 MipSearch::MipSearch(copt_prob_s& prob)
-    : prob(prob), maximize(prob.highs.getLp().sense_ == ObjSense::kMaximize),
-      tolerance(prob.highs.getOptions().mip_feasibility_tolerance), calling(prob.callback != nullptr),
+    : prob(prob), callback(prob.callback), contexts(prob.callback_contexts), userdata(prob.callback_userdata),
+      maximize(prob.highs.getLp().sense_ == ObjSense::kMaximize),
+      tolerance(prob.highs.getOptions().mip_feasibility_tolerance), calling(callback != nullptr),
       dual_bound(maximize ? kHighsInf : -kHighsInf) {}
 
 Outcome<void> set_callback(copt_prob_s& prob, COPT_CallbackFn* callback, int contexts, void* userdata) {
@@ -265,10 +277,24 @@ void on_mip_event(MipSearch& search, int type, const HighsCallbackOutput* out, H
     if (out != nullptr) search.dual_bound = out->mip_dual_bound;
     switch (type) {
         case kCallbackMipSolution: on_candidate(search, out); break;
+        case kCallbackMipImprovingSolution: on_improving(search, out); break;
         case kCallbackMipInterrupt: on_interrupt_check(search, out); break;
         case kCallbackMipUserSolution: on_solution_query(search, out, in); break;
         default: break;
     }
+}
+
+bool judge_final_solution(MipSearch& search) {
+    const Highs& highs = search.prob.highs;
+    const HighsInfo& info = highs.getInfo();
+    if ((search.contexts & COPT_CBCONTEXT_MIPSOL) == 0 || !info.valid ||
+        info.primal_solution_status != kSolutionStatusFeasible || !highs.getSolution().value_valid)
+        return true;
+    const std::vector<double>& values = highs.getSolution().col_value;
+    const bool known = search.has_incumbent && std::ranges::equal(search.incumbent, values, [&](double a, double b) {
+                           return std::fabs(a - b) <= search.tolerance;
+                       });
+    return known || judge(search, values.data(), info.objective_function_value, nullptr);
 }
 
 void judge_handed_solutions(MipSearch& search) {
@@ -276,14 +302,22 @@ void judge_handed_solutions(MipSearch& search) {
         judge(search, search.handed.front().values.data(), search.handed.front().objective, nullptr);
 }
 
+bool judges_candidates(const copt_prob_s& prob) {
+    return prob.callback != nullptr && (prob.callback_contexts & COPT_CBCONTEXT_MIPSOL) != 0;
+}
+
+// Every candidate costs HiGHS a transformation to the user's space once its
+// solution event is on (about 1% more instructions on the bench MIPs), its
+// improving solutions almost nothing: the event is on only for a mip_solution callback.
 void start_mip_events(copt_prob_s& prob) {
-    prob.highs.startCallback(kCallbackMipSolution);
+    prob.highs.startCallback(judges_candidates(prob) ? kCallbackMipSolution : kCallbackMipImprovingSolution);
     if (prob.callback != nullptr && (prob.callback_contexts & COPT_CBCONTEXT_MIPNODE) != 0)
         prob.highs.startCallback(kCallbackMipUserSolution);
 }
 
 void stop_mip_events(copt_prob_s& prob) {
     prob.highs.stopCallback(kCallbackMipSolution);
+    prob.highs.stopCallback(kCallbackMipImprovingSolution);
     prob.highs.stopCallback(kCallbackMipUserSolution);
 }
 
@@ -322,7 +356,8 @@ int get_callback_info(void* cbdata, const char* name, void* value) noexcept {
 
 int add_callback_solution(void* cbdata, const double* solution, double* objective) noexcept {
     return live_calls().with_live(cbdata, [&](CallbackCall& call) {
-        if (call.context != COPT_CBCONTEXT_MIPNODE) return fail(only_in("COPT_AddCallbackSolution", COPT_CBCONTEXT_MIPNODE));
+        if (call.context != COPT_CBCONTEXT_MIPNODE)
+            return fail(only_in("COPT_AddCallbackSolution", COPT_CBCONTEXT_MIPNODE));
         MipSearch& search = call.search;
         const auto n = static_cast<std::size_t>(search.prob.num_cols);
         if (solution == nullptr && n > 0) return fail(RetCode::null_argument, "the solution array is null");
@@ -347,7 +382,9 @@ int add_callback_lazy_constraint(void* cbdata, int count, const int* indices, co
         MipSearch& search = call.search;
         copt_prob_s& prob = search.prob;
         const int row = prob.num_rows + search.lazy.count();  // the row it would be, for messages
-        if (count < 0) return fail(RetCode::invalid_argument, numbered("row", row) + " has a negative entry count " + std::to_string(count));
+        if (count < 0)
+            return fail(RetCode::invalid_argument,
+                        numbered("row", row) + " has a negative entry count " + std::to_string(count));
         if (sense != 'L' && sense != 'G' && sense != 'E') {
             const auto code = static_cast<unsigned char>(sense);
             const std::string shown =

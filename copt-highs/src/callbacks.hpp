@@ -7,8 +7,10 @@
 //    (improving or not, the MIP start included) before HiGHS stores it, and the
 //    runtime's own event for a solution handed in (HiGHS checks those alone);
 //  - incumbent: raised by the runtime when it accepts a solution better than
-//    every one accepted before (HiGHS's improving-solution event also fires for
-//    candidates the callback rejects, and never for handed-in solutions);
+//    every one accepted before: with a mip_solution callback from the
+//    candidates it accepts (HiGHS's improving-solution event also fires for
+//    candidates the callback rejects), else from HiGHS's improving-solution
+//    event; for a handed-in solution (HiGHS raises no event for it) always;
 //  - mip_node: HiGHS's MIP interrupt check, which is periodic rather than per
 //    node (with several MIP workers HiGHS skips some), and at most every
 //    kNodeCallInterval, so that an idle callback is not called thousands of
@@ -57,6 +59,10 @@ struct HandedSolution {
 struct MipSearch {
     explicit MipSearch(copt_prob_s& prob);
     copt_prob_s& prob;
+    // The callback as the solve began: COPT_SetCallback inside it serves the next solve.
+    COPT_CallbackFn* callback;
+    int contexts;
+    void* userdata;
     bool maximize;
     double tolerance;  // HiGHS's mip_feasibility_tolerance
     // The callback is called while this holds (until it stops the solve).
@@ -97,6 +103,11 @@ struct CallbackCall {
 
 // HiGHS's MIP events of a solve with a search, from the problem's HiGHS callback.
 void on_mip_event(MipSearch& search, int type, const HighsCallbackOutput* out, HighsCallbackInput* in);
+
+// After a run with a mip_solution callback: HiGHS's solution, unless it is
+// the incumbent already, is judged as a candidate (a guard: every solution
+// HiGHS keeps passes its solution event). False when rejected.
+[[nodiscard]] bool judge_final_solution(MipSearch& search);
 
 // After the last run: the solutions handed in that HiGHS never asked for are
 // judged as candidates, for the pool and the incumbent.

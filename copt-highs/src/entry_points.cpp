@@ -261,7 +261,12 @@ int COPT_GetDblAttr(copt_prob* prob, const char* name, double* value) {
 }
 
 int COPT_Solve(copt_prob* prob) {
-    return with_problem(prob, [](copt_prob_s& p) { return result(copt_highs::solve(p)); });
+    return with_problem(prob, [](copt_prob_s& p) {
+        // HiGHS cannot run inside its own run.
+        if (p.search != nullptr)
+            return fail(RetCode::invalid_argument, "the problem is being solved: its callback cannot solve it again");
+        return result(copt_highs::solve(p));
+    });
 }
 
 int COPT_GetSolution(copt_prob* prob, double* values) {

@@ -142,7 +142,8 @@ HighsStatus run_search(copt_prob_s& prob) {
             nodes += info.mip_node_count;
             iterations += info.simplex_iteration_count;
         }
-        if (!search.rejected || stop_requested(prob) || status == HighsStatus::kError) break;
+        if (!search.rejected && judge_final_solution(search)) break;
+        if (stop_requested(prob) || status == HighsStatus::kError) break;
         // Restarted only from the stop the rejection asked for, or an optimum found before it.
         const HighsModelStatus ended = prob.highs.getModelStatus();
         if (ended != HighsModelStatus::kInterrupt && ended != HighsModelStatus::kOptimal) break;
@@ -170,10 +171,9 @@ HighsStatus run_search(copt_prob_s& prob) {
     // candidate, or worse than a solution handed in that HiGHS never took.
     const bool highs_has = highs_has_solution(prob.highs);
     const double highs_objective = prob.highs.getInfo().objective_function_value;
+    const double margin = (search.maximize ? 1 : -1) * 1e-9 * std::max(1.0, std::fabs(highs_objective));
     const bool incumbent_better =
-        search.has_incumbent &&
-        (!highs_has || better(search, search.incumbent_objective,
-                              highs_objective + (search.maximize ? 1 : -1) * 1e-9 * std::max(1.0, std::fabs(highs_objective))));
+        search.has_incumbent && (!highs_has || better(search, search.incumbent_objective, highs_objective + margin));
     const bool from_incumbent = search.rejected || incumbent_better;
     if (search.rows_in_highs > 0 || from_incumbent)
         keep_result(search, status_kept, nodes, iterations, from_incumbent);

@@ -13,7 +13,8 @@ void SolutionPool::offer(double objective, std::span<const double> values, bool 
                                   [tolerance](double a, double b) { return std::fabs(a - b) <= tolerance; });
     };
     if (std::ranges::any_of(solutions_, same)) return;
-    const auto at = std::ranges::find_if(solutions_, [&](const Solution& kept) { return better(objective, kept.objective); });
+    const auto at =
+        std::ranges::find_if(solutions_, [&](const Solution& kept) { return better(objective, kept.objective); });
     solutions_.insert(at, Solution{objective, std::vector<double>(values.begin(), values.end())});
     if (solutions_.size() > kCapacity) solutions_.pop_back();
 }

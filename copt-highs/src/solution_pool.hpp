@@ -1,9 +1,10 @@
 // The solution pool of the last MIP solve: distinct feasible solutions, best
 // first, at most kCapacity of them (the best ones seen).
 //
-// Filled during the solve from every candidate the search accepts (HiGHS's
-// MIP solution event, the runtime's own check of handed-in solutions) and
-// completed after it with the solution the solve reports.
+// Filled during the solve from the solutions the search accepts, and
+// completed after it with the solution the solve reports: with a mip_solution
+// callback every candidate it accepts, else HiGHS's improving solutions; and
+// the feasible solutions handed in (callbacks.hpp).
 #pragma once
 
 #include <cstddef>

@@ -48,7 +48,7 @@ void on_highs_callback(int type, const std::string& message, const HighsCallback
                                  (prob.search != nullptr && prob.search->rejected);
         return;
     }
-    if (type == kCallbackMipSolution || type == kCallbackMipUserSolution) {
+    if (type == kCallbackMipSolution || type == kCallbackMipImprovingSolution || type == kCallbackMipUserSolution) {
         if (prob.search != nullptr) on_mip_event(*prob.search, type, out, in);
         return;
     }

@@ -108,7 +108,8 @@ def knapsack_optimum(weights=WEIGHTS, profits=PROFITS, capacity=CAPACITY) -> flo
     return float(best)
 
 
-def test_candidates_are_feasible_and_incumbents_improve_up_to_the_optimum(prob):
+@pytest.mark.parametrize("contexts", [MIPSOL | INCUMBENT, INCUMBENT], ids=["candidates", "incumbents-alone"])
+def test_candidates_are_feasible_and_incumbents_improve_up_to_the_optimum(prob, contexts):
     knapsack(prob)
     n = len(WEIGHTS)
     candidates: list[tuple[float, list[float]]] = []
@@ -122,11 +123,11 @@ def test_candidates_are_feasible_and_incumbents_improve_up_to_the_optimum(prob):
             incumbents.append((real_info(prob, cbdata, "BestObj"), column_info(prob, cbdata, "Incumbent", n)))
             assert real_info(prob, cbdata, "BestBnd") >= incumbents[-1][0] - 1e-6  # maximizing: the bound is above
 
-    Callback(prob, body, MIPSOL | INCUMBENT)
+    Callback(prob, body, contexts)
     assert prob.solve() == OPTIMAL
     optimum = knapsack_optimum()
     assert prob.dbl_attr("ObjVal") == pytest.approx(optimum)
-    assert candidates and incumbents
+    assert incumbents and bool(candidates) == bool(contexts & MIPSOL)
     for objective, values in candidates + incumbents:
         assert knapsack_feasible(values)
         assert objective == pytest.approx(sum(p * v for p, v in zip(PROFITS, values)))
@@ -135,26 +136,32 @@ def test_candidates_are_feasible_and_incumbents_improve_up_to_the_optimum(prob):
     assert objectives[-1] == pytest.approx(optimum)
     assert incumbents[-1][1] == pytest.approx(prob.solution())
     # Each incumbent was a candidate first.
-    assert all(any(values == c for _, c in candidates) for _, values in incumbents)
+    assert not candidates or all(any(values == c for _, c in candidates) for _, values in incumbents)
 
 
-def test_the_pool_holds_distinct_feasible_solutions_best_first(prob):
-    # Items 0-2 are worth 5 each, items 3-5 are worth 4: six optima of two items worth 10 ... of which
-    # three are handed in at the first node, with a repeat and a worse one.
+@pytest.mark.parametrize("judged", [False, True], ids=["improving-solutions", "every-candidate"])
+def test_the_pool_holds_distinct_feasible_solutions_best_first(prob, judged):
+    # Items 0-2 are worth 5, items 3-5 worth 4, two fit: three optima worth 10, handed in at the
+    # first node with a repeat and a worse one. Judged by a mip_solution callback, a lazy
+    # constraint x1 + x2 <= 1 cuts one optimum off: it never enters the pool.
     weights, profits, capacity = [1] * 6, [5, 5, 5, 4, 4, 4], 2
     knapsack(prob, weights, profits, capacity)
     handed = [[1, 1, 0, 0, 0, 0], [1, 0, 1, 0, 0, 0], [1, 1, 0, 0, 0, 0], [0, 0, 0, 1, 1, 0], [0, 1, 1, 0, 0, 0]]
     returned = []
 
     def body(cbdata, context):
-        if not returned:
+        if context == MIPNODE and not returned:
             returned.extend(hand_in(prob, cbdata, [float(v) for v in values]) for values in handed)
+        elif context == MIPSOL:
+            values = column_info(prob, cbdata, "MipCandidate", 6)
+            if values[1] + values[2] > 1.5:
+                assert add_lazy(prob, cbdata, [(1, 1.0), (2, 1.0)], b"L", 1.0) == 0
 
-    Callback(prob, body, MIPNODE)
+    Callback(prob, body, MIPNODE | (MIPSOL if judged else 0))
     assert prob.solve() == OPTIMAL
-    assert returned == [10.0, 10.0, 10.0, 8.0, 10.0]
+    assert returned == [10.0, 10.0, 10.0, 8.0, 10.0]  # the runtime's own check, before any callback
     solutions = pool(prob)
-    assert 3 <= len(solutions) <= 10
+    assert 2 <= len(solutions) <= 10
     objectives = [objective for objective, _ in solutions]
     assert objectives == sorted(objectives, reverse=True)
     assert objectives[0] == prob.dbl_attr("ObjVal") == 10.0
@@ -163,7 +170,15 @@ def test_the_pool_holds_distinct_feasible_solutions_best_first(prob):
     for objective, values in solutions:
         assert knapsack_feasible(values, weights, capacity)
         assert objective == pytest.approx(sum(p * v for p, v in zip(profits, values)))
-    assert {(1, 1, 0, 0, 0, 0), (1, 0, 1, 0, 0, 0), (0, 1, 1, 0, 0, 0)} <= set(keys)
+    assert {(1, 1, 0, 0, 0, 0), (1, 0, 1, 0, 0, 0)} <= set(keys)
+    assert ((0, 1, 1, 0, 0, 0) in keys) is not judged
+    objective = ctypes.c_double()
+    assert prob.lib.COPT_GetPoolObjVal(prob.handle, len(solutions), ctypes.byref(objective)) == INVALID
+    assert prob.message(INVALID) == f"pool solution {len(solutions)} does not exist: the pool holds " \
+                                    f"{len(solutions)} solutions"
+    one = (ctypes.c_double * 1)()
+    assert prob.lib.COPT_GetPoolSolution(prob.handle, 0, 1, ctypes.pointer(ctypes.c_int(3)), one) == 0
+    assert one[0] == solutions[0][1][3]
 
 
 def test_an_lp_or_an_unsolved_model_has_an_empty_or_single_pool(prob):
@@ -304,8 +319,8 @@ def test_a_null_callback_removes_it(prob):
     assert prob.lib.COPT_SetCallback(None, SOLVE_CALLBACK(), 0, None) == NULL
 
 
-def hard_knapsack(prob: Problem, items: int = 60, dimensions: int = 5) -> None:
-    """A multi-dimensional 0-1 knapsack that HiGHS needs many seconds to prove optimal."""
+def hard_knapsack(prob: Problem, items: int = 60, dimensions: int = 5) -> Callable[[list[float]], bool]:
+    """A multi-dimensional 0-1 knapsack that HiGHS needs many seconds to prove optimal; returns its feasibility test."""
     rng = random.Random(7)
     weights = [[float(rng.randint(1, 1000)) for _ in range(items)] for _ in range(dimensions)]
     profits = [sum(row[j] for row in weights) / dimensions + rng.randint(0, 100) for j in range(items)]
@@ -313,12 +328,14 @@ def hard_knapsack(prob: Problem, items: int = 60, dimensions: int = 5) -> None:
     assert prob.add_rows([list(enumerate(row)) for row in weights], [-INF] * dimensions,
                          [sum(row) / 2 for row in weights]) == 0
     prob.set_objective(profits, -1)
+    return lambda values: all(abs(v - round(v)) <= 1e-6 and -1e-6 <= v <= 1 + 1e-6 for v in values) and all(
+        sum(w * v for w, v in zip(row, values)) <= sum(row) / 2 + 1e-6 for row in weights)
 
 
 @pytest.mark.parametrize("how", ["returns-nonzero", "calls-interrupt"])
 @pytest.mark.parametrize("context", [MIPSOL, MIPNODE, INCUMBENT])
 def test_a_callback_stops_the_solve_keeps_the_incumbent_and_is_not_called_again(prob, how, context):
-    hard_knapsack(prob)
+    feasible = hard_knapsack(prob)
     calls: list[int] = []
     stopped_at: list[int] = []
 
@@ -338,14 +355,7 @@ def test_a_callback_stops_the_solve_keeps_the_incumbent_and_is_not_called_again(
     assert time.monotonic() - start < 5.0  # the solve alone takes far longer
     assert prob.int_attr("HasSol") == 1
     assert len(calls) == stopped_at[0]  # nothing was called after the call that stopped it
-    assert knapsack_like_feasible(prob)
-
-
-def knapsack_like_feasible(prob: Problem) -> bool:
-    slack = (ctypes.c_double * 5)()
-    values = (ctypes.c_double * prob.int_attr("Cols"))()
-    assert prob.lib.COPT_GetLpSolution(prob.handle, values, slack, None, None) == 0
-    return all(v in (0.0, 1.0) or abs(v - round(v)) < 1e-6 for v in values)
+    assert feasible(prob.solution())
 
 
 def test_an_interrupt_from_another_thread_stops_a_solve_with_an_idle_callback_within_the_same_time(prob):
@@ -444,7 +454,7 @@ def test_lazy_subtour_constraints_give_the_brute_force_optimum_and_leave_the_mod
     assert prob.lib.COPT_SetColUpper(prob.handle, 1, ints([0]), doubles([1.0])) == 0
     assert prob.int_attr("Status") == 0
     assert prob.int_attr("HasSol") == 0
-    # Without the callback the same model has subtours.
+    # Without the callback the same model is a relaxation.
     assert prob.lib.COPT_SetCallback(prob.handle, SOLVE_CALLBACK(), 0, None) == 0
     assert prob.solve() == OPTIMAL
     assert prob.dbl_attr("ObjVal") <= tsp_brute_force(distance) + 1e-9
@@ -460,7 +470,8 @@ def test_lazy_subtour_constraints_give_the_brute_force_optimum_and_leave_the_mod
                      id="sense"),
         pytest.param([(0, 1.0)], b"L", NAN, INVALID, "row 1 has a NaN bound", id="nan-rhs"),
         pytest.param([(0, 1.0)], b"G", INF, INVALID,
-                     "row 1 has lower bound 1000000000000000000000000000000: a lower bound of +infinity (1e30 or more) admits no value",
+                     "row 1 has lower bound 1000000000000000000000000000000: a lower bound of +infinity "
+                     "(1e30 or more) admits no value",
                      id="infinite-lower"),
     ],
 )
@@ -483,7 +494,7 @@ def test_a_lazy_constraint_is_checked_as_a_row_and_a_refused_one_changes_nothing
 
 def test_lazy_constraints_with_a_time_limit_report_only_an_accepted_solution(prob):
     # Each candidate is cut off one at a time until the time runs out: what comes out was accepted.
-    hard_knapsack(prob, items=40)
+    feasible = hard_knapsack(prob, items=40)
     assert prob.lib.COPT_SetDblParam(prob.handle, b"TimeLimit", 1.0) == 0
     accepted: list[list[float]] = []
 
@@ -498,9 +509,29 @@ def test_lazy_constraints_with_a_time_limit_report_only_an_accepted_solution(pro
 
     Callback(prob, body, MIPSOL)
     start = time.monotonic()
-    status = prob.solve()
+    assert prob.solve() == 8  # every run ends with a candidate cut off, until the time is up
     assert time.monotonic() - start < 10.0
-    assert status in (8, OPTIMAL)
     assert prob.int_attr("HasSol") == 1
     assert prob.solution() in accepted
+    assert feasible(prob.solution())
     assert prob.int_attr("Rows") == 5
+
+
+def test_inside_the_callback_solve_is_refused_and_set_callback_serves_the_next_solve(prob):
+    knapsack(prob)
+    answers: list[tuple[int, str]] = []
+    second: list[int] = []
+    replacement = SOLVE_CALLBACK(lambda _prob, _cbdata, context, _user: second.append(context) or 0)
+
+    def first(cbdata, context):
+        if not answers:
+            code = prob.lib.COPT_Solve(prob.handle)
+            answers.append((code, prob.message(code)))
+            answers.append((prob.lib.COPT_SetCallback(prob.handle, replacement, MIPSOL, None), ""))
+
+    Callback(prob, first, MIPSOL)
+    assert prob.solve() == OPTIMAL
+    assert answers == [(INVALID, "the problem is being solved: its callback cannot solve it again"), (0, "")]
+    assert second == []  # the running solve kept its callback
+    assert prob.solve() == OPTIMAL
+    assert second and set(second) == {MIPSOL}
