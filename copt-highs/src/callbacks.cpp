@@ -117,6 +117,14 @@ void accept(MipSearch& search, const double* values, double objective, const Hig
     invoke(search, call);
 }
 
+// True when every value is within the tolerance of the incumbent's.
+bool is_incumbent(const MipSearch& search, const double* values) {
+    if (!search.has_incumbent) return false;
+    for (std::size_t j = 0; j < search.incumbent.size(); ++j)
+        if (std::fabs(search.incumbent[j] - values[j]) > search.tolerance) return false;
+    return true;
+}
+
 // A candidate of HiGHS, or a solution handed in: cut off by a waiting lazy
 // row, or put to the callback; accepted unless a lazy constraint added for it
 // cuts it off. True when accepted.
@@ -127,9 +135,7 @@ bool judge(MipSearch& search, const double* values, double objective, const High
             return false;
         }
     // The start of a run after a restart is the solution accepted before.
-    const bool known = search.has_incumbent && objective == search.incumbent_objective &&
-                       std::equal(search.incumbent.begin(), search.incumbent.end(), values);
-    if (!known && (search.contexts & COPT_CBCONTEXT_MIPSOL) != 0) {
+    if (!is_incumbent(search, values) && (search.contexts & COPT_CBCONTEXT_MIPSOL) != 0) {
         // Once the solve is stopping, no candidate can be put to the callback.
         if (!wants(search, COPT_CBCONTEXT_MIPSOL)) {
             reject(search, objective);
@@ -291,10 +297,7 @@ bool judge_final_solution(MipSearch& search) {
         info.primal_solution_status != kSolutionStatusFeasible || !highs.getSolution().value_valid)
         return true;
     const std::vector<double>& values = highs.getSolution().col_value;
-    const bool known = search.has_incumbent && std::ranges::equal(search.incumbent, values, [&](double a, double b) {
-                           return std::fabs(a - b) <= search.tolerance;
-                       });
-    return known || judge(search, values.data(), info.objective_function_value, nullptr);
+    return is_incumbent(search, values.data()) || judge(search, values.data(), info.objective_function_value, nullptr);
 }
 
 void judge_handed_solutions(MipSearch& search) {
@@ -313,6 +316,9 @@ void start_mip_events(copt_prob_s& prob) {
     prob.highs.startCallback(judges_candidates(prob) ? kCallbackMipSolution : kCallbackMipImprovingSolution);
     if (prob.callback != nullptr && (prob.callback_contexts & COPT_CBCONTEXT_MIPNODE) != 0)
         prob.highs.startCallback(kCallbackMipUserSolution);
+    // "mip_node" and the stop after a rejected candidate come at HiGHS's MIP
+    // interrupt checks (started with the problem; this keeps them for a callback).
+    if (prob.callback != nullptr) prob.highs.startCallback(kCallbackMipInterrupt);
 }
 
 void stop_mip_events(copt_prob_s& prob) {

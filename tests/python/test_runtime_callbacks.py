@@ -12,6 +12,8 @@ import threading
 import time
 from collections.abc import Callable
 
+import highspy
+import numpy as np
 import pytest
 
 from entry_point_list import SOLVE_CALLBACK
@@ -535,3 +537,50 @@ def test_inside_the_callback_solve_is_refused_and_set_callback_serves_the_next_s
     assert second == []  # the running solve kept its callback
     assert prob.solve() == OPTIMAL
     assert second and set(second) == {MIPSOL}
+
+
+def tsp_by_row_generation(distance: list[list[float]], edges: list[tuple[int, int]]) -> float:
+    """The optimum found another way: highspy solving to a zero gap, the subtours of each optimum added as rows."""
+    n = len(distance)
+    h = highspy.Highs()
+    h.setOptionValue("output_flag", False)
+    h.setOptionValue("mip_rel_gap", 0.0)
+    h.addVars(len(edges), np.zeros(len(edges)), np.ones(len(edges)))
+    everything = np.arange(len(edges), dtype=np.int32)
+    h.changeColsIntegrality(len(edges), everything, np.array([highspy.HighsVarType.kInteger] * len(edges)))
+    h.changeColsCost(len(edges), everything, np.array([distance[a][b] for a, b in edges]))
+    for city in range(n):
+        touching = [e for e, (a, b) in enumerate(edges) if city in (a, b)]
+        h.addRow(2, 2, len(touching), np.array(touching, dtype=np.int32), np.ones(len(touching)))
+    while True:
+        h.run()
+        tours = subtours(n, edges, list(h.getSolution().col_value))
+        if len(tours) == 1:
+            return h.getInfo().objective_function_value
+        for tour in tours:
+            inside = [e for e, (a, b) in enumerate(edges) if a in tour and b in tour]
+            h.addRow(-highspy.kHighsInf, len(tour) - 1, len(inside), np.array(inside, dtype=np.int32),
+                     np.ones(len(inside)))
+
+
+def test_a_40_city_tour_with_lazy_subtour_constraints_matches_highspy_by_row_generation(prob):
+    distance = tsp_instance(40, seed=11)
+    n = len(distance)
+    edges = [(a, b) for a in range(n) for b in range(a + 1, n)]
+    assert prob.add_cols([0.0] * len(edges), [1.0] * len(edges), types="B" * len(edges)) == 0
+    assert prob.add_rows([[(e, 1.0) for e, (a, b) in enumerate(edges) if city in (a, b)] for city in range(n)],
+                         [2.0] * n, [2.0] * n) == 0
+    prob.set_objective([distance[a][b] for a, b in edges])
+    assert prob.lib.COPT_SetDblParam(prob.handle, b"RelGap", 0.0) == 0
+
+    def body(cbdata, context):
+        tours = subtours(n, edges, column_info(prob, cbdata, "MipCandidate", len(edges)))
+        for tour in tours if len(tours) > 1 else []:
+            row = [(e, 1.0) for e, (a, b) in enumerate(edges) if a in tour and b in tour]
+            assert add_lazy(prob, cbdata, row, b"L", len(tour) - 1.0) == 0
+
+    Callback(prob, body, MIPSOL)
+    assert prob.solve() == OPTIMAL
+    assert len(subtours(n, edges, prob.solution())) == 1
+    assert prob.dbl_attr("ObjVal") == pytest.approx(tsp_by_row_generation(distance, edges), rel=1e-9)
+    assert prob.int_attr("Rows") == n
