@@ -71,6 +71,8 @@ CASES = [
     Case("set_optimizer_attr-raw", "set_optimizer_attr", lambda: ("Presolve", 0)),
     Case("set_log_callback", "set_log_callback", lambda: (print,)),
     Case("set_log_file", "set_log_file", lambda: ("solve.log",)),
+    Case("set_callback", "set_callback", lambda: (print, ["mip_node", "incumbent"])),
+    Case("get_pool_size", "get_pool_size", lambda: ()),
     # The solve routed the log, so the double knows "LogToConsole" (an int parameter).
     Case("get_optimizer_attr-raw", "get_optimizer_attr", lambda: ("LogToConsole",)),
     Case("get_param_info-raw", "get_param_info", lambda: ("LogToConsole",)),

@@ -93,6 +93,20 @@ class FakeCopt:
         """How long COPT_Solve runs unless COPT_Interrupt stops it first."""
         self._lib.fakecopt_set_solve_seconds(seconds)
 
+    def set_callback_script(self, contexts: Sequence[int], own_thread: bool = False) -> None:
+        """The contexts (COPT_CBCONTEXT_ codes) in which COPT_Solve calls the callback set, in order;
+        from a thread of the solve's own with `own_thread`."""
+        codes = (ctypes.c_int * len(contexts))(*contexts)
+        self._lib.fakecopt_set_callback_script(codes, len(contexts), 1 if own_thread else 0)
+
+    def set_callback_info(self, name: str, values: Sequence[float]) -> None:
+        """What COPT_GetCallbackInfo reports for `name`: values[0], or value j for column j."""
+        self._lib.fakecopt_set_callback_info(name.encode(), _doubles(values), len(values))
+
+    def set_pool(self, objectives: Sequence[float]) -> None:
+        """The pool's objectives, best first; solution k's value of column j is k + 0.5 * j."""
+        self._lib.fakecopt_set_pool(_doubles(objectives), len(objectives))
+
     def live_envs(self) -> int:
         return int(self._lib.fakecopt_live_envs())
 
@@ -135,6 +149,9 @@ _SIGNATURES = [
     ("set_row_duals", None, [ctypes.POINTER(ctypes.c_double), ctypes.c_int]),
     ("set_reduced_costs", None, [ctypes.POINTER(ctypes.c_double), ctypes.c_int]),
     ("set_iis", None, [ctypes.c_int, ctypes.POINTER(ctypes.c_int), ctypes.c_int]),
+    ("set_callback_script", None, [ctypes.POINTER(ctypes.c_int), ctypes.c_int, ctypes.c_int]),
+    ("set_callback_info", None, [ctypes.c_char_p, ctypes.POINTER(ctypes.c_double), ctypes.c_int]),
+    ("set_pool", None, [ctypes.POINTER(ctypes.c_double), ctypes.c_int]),
     ("live_envs", ctypes.c_int, []),
     ("live_probs", ctypes.c_int, []),
     ("lifecycle_json", ctypes.c_char_p, []),

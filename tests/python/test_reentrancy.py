@@ -35,6 +35,9 @@ INNER_CALLS = [
     (lambda m: m.get_objective_value(), "Already mutably borrowed"),
     (lambda m: m.get_optimizer_attr("Silent"), "Already mutably borrowed"),
     (lambda m: m.get_param_info("TimeLimit"), "Already mutably borrowed"),
+    (lambda m: m.set_callback(None, ()), "Already borrowed"),
+    (lambda m: m.get_pool_size(), "Already mutably borrowed"),
+    (lambda m: m.get_pool_solution(0), "Already mutably borrowed"),
 ]
 
 

@@ -36,6 +36,8 @@ def run_in_thread(function):
         lambda m: m.set_optimizer_attr("TimeLimit", 1.0),
         lambda m: m.get_optimizer_attr("TimeLimit"),
         lambda m: m.get_param_info("TimeLimit"),
+        lambda m: m.set_callback(print, ["mip_node"]),
+        lambda m: m.get_pool_objective_value(0),
     ],
 )
 def test_model_used_on_another_thread_raises_the_internal_failure(model, fake, call, copt_calls):

@@ -17,8 +17,13 @@ GOOD = """
     import array
     import pathlib
 
+    from typing import TYPE_CHECKING
+
     import numpy as np
     from quorlix_copt import Env, Model, __version__
+
+    if TYPE_CHECKING:
+        from quorlix_copt import CallbackContext
 
     version: str = __version__
     env = Env(dll_path="/opt/copt80")
@@ -87,6 +92,24 @@ GOOD = """
     iis = model.compute_iis()
     members: list[int] = iis.var_lower + iis.var_upper + iis.con_lower + iis.con_upper
 
+    def on_solution(ctx: CallbackContext) -> None:
+        where: str = ctx.context
+        best: float = ctx.best_objective - ctx.best_bound
+        if ctx.has_incumbent:
+            incumbent: list[float] | None = ctx.incumbent(var_ids=[x])
+        tour: list[float] = ctx.candidate()
+        ctx.add_lazy_constraint([x, ids[0]], [1.0, 1.0], "<", 1)
+        objective: float | None = ctx.set_solution(np.arange(2), [1.0, 0.0])
+        relaxed: list[float] = ctx.relaxation((x,))
+        ctx.interrupt()
+
+    model.set_callback(on_solution, ["mip_solution", "incumbent"])
+    model.set_callback(lambda ctx: None, {"mip_node"})
+    model.set_callback(None, ())
+    pool: int = model.get_pool_size()
+    pool_objective: float = model.get_pool_objective_value(0)
+    pool_values: list[float] = model.get_pool_solution(pool - 1, var_ids=ids)
+
     async def solve_async() -> int:
         return await model.optimize_async()
 """
@@ -110,6 +133,7 @@ BAD = """
     model.read(b"plan.lp")
     model.delete_vars(0)
     name: int = model.get_var_name(0)
+    model.set_callback(print, ["mip_nodes"])
 """
 
 
@@ -169,7 +193,12 @@ def test_wrong_calls_are_rejected(tmp_path):
     assert 'Incompatible types in assignment (expression has type "str", variable has type "int")' in result.stdout
     assert '"_ParamInfo" has no key "minimum"' in result.stdout
     assert 'Argument 1 to "read" of "Model" has incompatible type "bytes"' in result.stdout
-    assert "Found 14 errors" in result.stdout
+    assert 'List item 0 has incompatible type "Literal[\'mip_nodes\']"; expected "Literal[\'mip_solution\', ' in result.stdout
+    assert "Found 15 errors" in result.stdout
+
+
+def type_check_only(node: ast.ClassDef) -> bool:
+    return any(isinstance(d, ast.Name) and d.id == "type_check_only" for d in node.decorator_list)
 
 
 def stub_classes() -> dict[str, ast.ClassDef]:
@@ -180,7 +209,8 @@ def stub_classes() -> dict[str, ast.ClassDef]:
 
 def test_every_public_class_and_method_of_the_stubs_has_a_docstring():
     classes = stub_classes()
-    assert set(classes) == set(quorlix_copt.__all__)
+    assert {name for name, node in classes.items() if not type_check_only(node)} == set(quorlix_copt.__all__)
+    assert {name for name, node in classes.items() if type_check_only(node)} == {"CallbackContext"}
     undocumented = []
     for name, node in classes.items():
         if not ast.get_docstring(node):
@@ -191,9 +221,26 @@ def test_every_public_class_and_method_of_the_stubs_has_a_docstring():
     assert undocumented == []
 
 
-@pytest.mark.parametrize("name", ["Env", "Model"])
+def runtime_class(name: str) -> type:
+    if name != "CallbackContext":
+        return getattr(quorlix_copt, name)
+    # Reached only through a callback: one call on the double.
+    from fakecopt import FakeCopt, variant_home
+
+    home = str(variant_home("optional"))
+    fake = FakeCopt(os.path.join(home, "lib", "libcopt.so"))
+    fake.reset()
+    fake.set_callback_script([0x4])
+    model = quorlix_copt.Model(dll_path=home)
+    seen: list[type] = []
+    model.set_callback(lambda ctx: seen.append(type(ctx)), ["mip_node"])
+    model.optimize()
+    return seen[0]
+
+
+@pytest.mark.parametrize("name", ["Env", "Model", "CallbackContext"])
 def test_stubs_declare_every_method_of_the_runtime_class(name):
-    runtime = {member for member in vars(getattr(quorlix_copt, name)) if not member.startswith("_")}
+    runtime = {member for member in vars(runtime_class(name)) if not member.startswith("_")}
     declared = {member.name for member in stub_classes()[name].body if isinstance(member, ast.FunctionDef)}
     assert runtime <= declared
     assert {member for member in declared if not member.startswith("_")} == runtime

@@ -1,5 +1,6 @@
 #include "id_range.hpp"
 
+#include <climits>
 #include <string>
 
 #include "nax/copt/optimizer.hpp"
@@ -15,6 +16,21 @@ OpStatus check_ids(std::span<const std::uint64_t> ids, std::uint64_t count, cons
                                            kind.plural + ")"});
     }
     return {};
+}
+
+OpResult<int> column_index(std::uint64_t var, std::uint64_t num_variables) {
+    if (auto in_range = check_ids({&var, 1}, num_variables, kVariableIds); !in_range)
+        return std::unexpected(std::move(in_range.error()));
+    if (var > static_cast<std::uint64_t>(INT_MAX)) return invalid_input("variable index exceeds COPT's c_int range");
+    return static_cast<int>(var);
+}
+
+OpStatus check_length(std::size_t actual, std::size_t expected, const char* parameter) {
+    if (actual == expected) return {};
+    return std::unexpected(OpError{ErrorKind::WrongLength,
+                                   std::string(parameter) + " has length " + std::to_string(actual) + ", expected " +
+                                       std::to_string(expected),
+                                   parameter});
 }
 
 OpStatus CoptOptimizer::check_variable_ids(std::span<const std::uint64_t> ids) const {

@@ -18,13 +18,6 @@
 namespace nax::copt {
 namespace {
 
-OpResult<int> column_index(std::uint64_t var, std::uint64_t num_variables) {
-    if (auto in_range = check_ids({&var, 1}, num_variables, kVariableIds); !in_range)
-        return std::unexpected(std::move(in_range.error()));
-    if (var > static_cast<std::uint64_t>(INT_MAX)) return invalid_input("variable index exceeds COPT's c_int range");
-    return static_cast<int>(var);
-}
-
 OpResult<int> row_index(std::uint64_t con, std::uint64_t num_constraints) {
     if (auto in_range = check_ids({&con, 1}, num_constraints, kConstraintIds); !in_range)
         return std::unexpected(std::move(in_range.error()));

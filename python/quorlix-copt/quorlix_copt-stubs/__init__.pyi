@@ -1,6 +1,7 @@
 import os
 from collections.abc import Awaitable, Callable
-from typing import Literal, Protocol, SupportsFloat, SupportsIndex, TypedDict, TypeVar, final
+from collections.abc import Iterable
+from typing import Literal, Protocol, SupportsFloat, SupportsIndex, TypedDict, TypeVar, final, type_check_only
 
 __all__ = ["Env", "Model"]
 
@@ -32,6 +33,96 @@ class _ParamInfo(TypedDict):
     default: int | float | bool
     min: int | float | bool
     max: int | float | bool
+
+# The contexts in which the solve's callback can be called (Model.set_callback).
+_ContextName = Literal["mip_solution", "mip_node", "incumbent", "mip_relaxation"]
+
+@final
+@type_check_only
+class CallbackContext:
+    """What the callback of ``Model.set_callback`` receives: the search in one context.
+
+    A new one is made for each call and is usable only during it; afterwards every
+    attribute and method raises RuntimeError "the callback context is no longer
+    valid". It is bound to the thread of the call. It exists for type checking
+    only: the module does not export it (import it under ``typing.TYPE_CHECKING``).
+    A member used in another context than its own raises RuntimeError naming the
+    context where it is available. A call COPT refuses raises RuntimeError with
+    COPT's message.
+    """
+
+    @property
+    def context(self) -> _ContextName:
+        """The context of this call."""
+    @property
+    def best_objective(self) -> float:
+        """The objective of the best solution so far (COPT's infinity, 1e30 in size, before one)."""
+    @property
+    def best_bound(self) -> float:
+        """The best bound on the objective so far."""
+    @property
+    def has_incumbent(self) -> bool:
+        """Whether the search has a feasible solution (an incumbent) yet."""
+    @property
+    def candidate_objective(self) -> float:
+        """The candidate solution's objective; in "mip_solution" only."""
+    def incumbent(self, var_ids: _SequenceOf[SupportsIndex] | None = None) -> list[float] | None:
+        """The incumbent's values at ``var_ids`` (all variables for None), or None before one exists.
+
+        Raises:
+            IndexError: an id is not below the number of variables.
+        """
+    def candidate(self, var_ids: _SequenceOf[SupportsIndex] | None = None) -> list[float]:
+        """The candidate solution's values at ``var_ids`` (all for None); in "mip_solution" only.
+
+        Raises:
+            IndexError: an id is not below the number of variables.
+        """
+    def relaxation(self, var_ids: _SequenceOf[SupportsIndex] | None = None) -> list[float]:
+        """The node's LP relaxation values at ``var_ids`` (all for None); in "mip_relaxation" only.
+
+        Raises:
+            IndexError: an id is not below the number of variables.
+        """
+    def add_lazy_constraint(
+        self,
+        vars: _SequenceOf[SupportsIndex],
+        coeffs: _SequenceOf[_Float],
+        sense: Literal["<", "=", ">"],
+        rhs: _Float,
+    ) -> None:
+        """Add ``sum(coeffs[k] * x[vars[k]]) sense rhs`` to the search; in "mip_solution" only.
+
+        A candidate that violates it is not accepted, and no later solution violates
+        it; it is not a row of the model. Checked as ``Model.add_constraint`` checks
+        the same row, with the same errors.
+
+        Raises:
+            TypeError, OverflowError: an argument of the wrong kind.
+            ValueError: ``coeffs`` and ``vars`` differ in length, or an invalid sense.
+            RuntimeError: an unknown variable index, a value that is not finite, or
+                COPT refused the constraint.
+        """
+    def set_solution(self, var_ids: _SequenceOf[SupportsIndex], values: _SequenceOf[_Float]) -> float | None:
+        """Hand the search a heuristic solution; in "mip_node" and "mip_relaxation" only.
+
+        The variables left out reach COPT as not given (NaN); what the library does
+        with a partial solution is its own (see the README for the runtime).
+
+        Returns:
+            The solution's objective, or None when COPT reports it is not feasible.
+
+        Raises:
+            IndexError: an id is not below the number of variables.
+            ValueError: values of another length than var_ids; the note names it.
+            RuntimeError: a NaN value, or COPT refused the solution.
+        """
+    def interrupt(self) -> None:
+        """Ask the solve to stop (COPT_Interrupt): it ends as interrupted, its incumbent kept.
+
+        Raises:
+            RuntimeError: the library does not provide COPT_Interrupt.
+        """
 
 @final
 class Env:
@@ -425,6 +516,8 @@ class Model:
             KeyboardInterrupt: Ctrl-C during the solve (or raised by the log's write),
                 raised after the outcome was kept; a Ctrl-C from just before the call
                 is raised before anything is solved.
+            BaseException: the first exception the callback of set_callback raised,
+                with its traceback, after the outcome was kept.
         """
 
     def optimize_async(self) -> Awaitable[int]:
@@ -447,6 +540,8 @@ class Model:
                 outcome is kept (status 10 when COPT_Interrupt stopped it).
             RuntimeError: as optimize(); also when awaited without a running event loop
                 or, the model being borrowed, re-entrantly.
+            BaseException: the first exception the callback of set_callback raised, as
+                optimize() raises it.
         """
 
     def interrupter(self) -> _Interrupter:
@@ -506,6 +601,62 @@ class Model:
         Raises:
             TypeError: ``fn`` is neither callable nor None.
             RuntimeError: the library does not provide COPT_SetLogCallback (nothing changed).
+        """
+
+    def set_callback(self, callback: Callable[[CallbackContext], object] | None,
+                     contexts: Iterable[_ContextName]) -> None:
+        """Have the next solves call ``callback(ctx)`` in each context named (COPT_SetCallback).
+
+        The contexts: "mip_solution" (a feasible candidate was found: read it, reject it
+        with lazy constraints), "mip_node" (the search is at a node: hand in heuristic
+        solutions), "incumbent" (a new best solution was accepted) and "mip_relaxation"
+        (a node's LP relaxation was solved; the bundled runtime refuses it). The
+        callback runs during optimize() or optimize_async() with the interpreter lock
+        taken again, on whichever thread the solver calls from; every method of the
+        model refuses meanwhile ("Already borrowed"), ``ctx`` is the interface. An
+        exception it raises stops the solve: no further call reaches it, and
+        optimize() raises that exception (the first one) once the outcome is kept. The
+        model keeps a reference to ``callback``; a cycle through it is collected.
+        ``set_callback(None, ())`` removes it.
+
+        Args:
+            callback: called with a CallbackContext; its return value is ignored.
+            contexts: an iterable of context names (not a str); at least one for a
+                callback, none for None.
+
+        Raises:
+            TypeError: ``callback`` is neither callable nor None, or ``contexts`` is a
+                str, not iterable, or holds a non-str.
+            ValueError: an unknown context name, no context for a callback, or
+                contexts for None.
+            RuntimeError: the library does not provide COPT_SetCallback, or refused
+                the contexts (with COPT's message); nothing changed.
+        """
+
+    def get_pool_size(self) -> int:
+        """The number of solutions in the last solve's solution pool (attribute "PoolSols").
+
+        Raises:
+            RuntimeError: COPT refused the attribute.
+        """
+
+    def get_pool_objective_value(self, k: SupportsIndex) -> float:
+        """The objective of pool solution ``k`` (0 is the best) (COPT_GetPoolObjVal).
+
+        Raises:
+            IndexError: ``k`` is not below get_pool_size().
+            OverflowError: a negative ``k``.
+            RuntimeError: the library does not provide COPT_GetPoolObjVal, or refused the call.
+        """
+
+    def get_pool_solution(self, k: SupportsIndex, var_ids: _SequenceOf[SupportsIndex] | None = None) -> list[float]:
+        """The values of pool solution ``k`` at ``var_ids`` (all variables for None) (COPT_GetPoolSolution).
+
+        Raises:
+            IndexError: an id is not below the number of variables, or ``k`` is not
+                below get_pool_size().
+            OverflowError: a negative ``k``.
+            RuntimeError: the library does not provide COPT_GetPoolSolution, or refused the call.
         """
 
     def set_log_file(self, path: str | os.PathLike[str] | None) -> None:

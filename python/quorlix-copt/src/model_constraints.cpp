@@ -1,5 +1,6 @@
 // Model.add_constraint, Model.add_constraints and Model.set_objective: linear
 // functions given as parallel index and coefficient lists plus a constant.
+#include "constraint_terms.hpp"
 #include "errors.hpp"
 #include "length_checks.hpp"
 #include "model_type.hpp"
@@ -7,30 +8,6 @@
 
 namespace quorlix::model {
 namespace {
-
-// "<", "=", ">" with the right-hand side; ValueError for any other character.
-std::optional<nax::ScalarSetType> scalar_set(char32_t sense, double rhs) {
-    switch (sense) {
-    case U'<':
-        return nax::AtMost{rhs};
-    case U'=':
-        return nax::Equal{rhs};
-    case U'>':
-        return nax::AtLeast{rhs};
-    default:
-        PyErr_Format(PyExc_ValueError, "invalid sense character: %c", static_cast<int>(sense));
-        return std::nullopt;
-    }
-}
-
-// The function of variables, coefficients and constant, or ValueError
-// "{label} has length ..." when the two lists differ.
-std::optional<nax::LinearFunction> linear_function(TermVariables vars, const std::vector<double>& coeffs,
-                                                   double constant, const char* label) {
-    if (!ensure_length(coeffs.size(), vars.terms.size(), label, false)) return std::nullopt;
-    for (std::size_t k = 0; k < vars.terms.size(); ++k) vars.terms[k].coefficient = coeffs[k];
-    return nax::LinearFunction{std::move(vars.terms), constant};
-}
 
 PyObject* add_constraint(CoptOptimizer& optimizer, TermVariables vars, std::vector<double> coeffs, double constant,
                          char32_t sense, double rhs, std::optional<std::string> name) {

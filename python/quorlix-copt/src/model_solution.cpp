@@ -12,27 +12,13 @@
 #include <span>
 
 #include "errors.hpp"
+#include "float_list.hpp"
 #include "model_type.hpp"
 
 namespace quorlix::model {
 namespace {
 
 using Indices = std::optional<std::vector<std::uint64_t>>;
-
-// A new list of floats: the values at `ids`, or all of them in order. The ids
-// were checked against the model's count, which is the values' count whenever
-// there are values (a change of the model discards them).
-PyObject* float_list(std::span<const double> values, const Indices& ids) {
-    const std::size_t n = ids ? ids->size() : values.size();
-    Ref list(PyList_New(static_cast<Py_ssize_t>(n)));
-    if (!list) return nullptr;
-    for (std::size_t i = 0; i < n; ++i) {
-        PyObject* item = PyFloat_FromDouble(values[ids ? (*ids)[i] : i]);
-        if (!item) return nullptr;
-        PyList_SetItem(list.get(), static_cast<Py_ssize_t>(i), item);
-    }
-    return list.release();
-}
 
 // The ids' check of variables or constraints, a member of the adapter.
 using IdCheck = nax::OpStatus (CoptOptimizer::*)(std::span<const std::uint64_t>) const;

@@ -107,7 +107,13 @@ PyObject* optimize(ModelObject& model) {
     void* log_key = &model.log;
     optimizer.route_log(log_line_to_python, log_key);
     ReleasedSolve solve(forwarder, *slot, log_key);
+    model.callback.raised.clear();
     auto code = optimizer.optimize(&solve);
+    // The callback's first exception, with the outcome cached; a Ctrl-C at the interpreter's next check.
+    if (model.callback.raised) {
+        forwarder.keep_pending();
+        return model.callback.raised.raise();
+    }
     if (!code) {
         to_py_runtime_error(std::move(code.error()));
         forwarder.keep_pending();  // the error is raised; the Ctrl-C at the interpreter's next check

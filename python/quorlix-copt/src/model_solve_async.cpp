@@ -7,7 +7,8 @@
 // The awaitable is its own iterator: it yields asyncio futures of the loop the
 // call was made in, each one only a wake-up; the worker wakes the loop through
 // call_soon_threadsafe once the solve is over, and the awaitable then returns
-// the code or raises the solve's error. An exception thrown in while the solve
+// the code or raises the solve's error (the model's callback's first exception
+// before any other). An exception thrown in while the solve
 // runs (the awaiting task cancelled: CancelledError) interrupts it, and is
 // raised once the solve has stopped.
 #include <atomic>
@@ -46,6 +47,7 @@ struct AwaitableObject {
     PyObject* loop;     // strong
     PyObject* waiter;   // strong or nullptr: the future the awaiting task waits on
     PyObject* thrown;   // strong or nullptr: raised once the solve has stopped
+    RaisedException callback_raised;  // the model's callback raised it during the solve
     bool started;       // the solve was handed to a worker
     bool over;          // the solve's outcome is cached and the model given back
     bool finished;      // the awaiter got its result or exception
@@ -116,7 +118,9 @@ void hand_back(PyObject* self) noexcept {
     const int collecting = PyGC_Disable();
     AwaitableObject& awaitable = as_awaitable(self);
     awaitable.over = true;
-    ExclusiveAccess::end_kept(ModelObject::from(awaitable.model).access);
+    ModelObject& model = ModelObject::from(awaitable.model);
+    model.callback.raised.move_to(awaitable.callback_raised);
+    ExclusiveAccess::end_kept(model.access);
     if (!post_solve_over(self, awaitable.loop)) PyErr_WriteUnraisable(self);  // the loop is closed: no task waits
     Py_DECREF(self);
     if (collecting) PyGC_Enable();
@@ -147,6 +151,7 @@ PyObject* finish(AwaitableObject& awaitable) {
         Py_DECREF(thrown);
         return nullptr;
     }
+    if (awaitable.callback_raised) return awaitable.callback_raised.raise();
     AsyncSolve& solve = awaitable.solve();
     if (solve.internal_failure) return raise_internal_failure(*solve.internal_failure);
     if (!solve.outcome->has_value()) return to_py_runtime_error(std::move(solve.outcome->error()));
@@ -265,7 +270,7 @@ int awaitable_traverse(PyObject* self, visitproc visit, void* arg) {
     Py_VISIT(awaitable.loop);
     Py_VISIT(awaitable.waiter);
     Py_VISIT(awaitable.thrown);
-    return 0;
+    return awaitable.callback_raised.visit(visit, arg);
 }
 
 // While the solve runs the worker holds a reference, so a cycle is only ever
@@ -276,6 +281,7 @@ int awaitable_clear(PyObject* self) {
     Py_CLEAR(awaitable.loop);
     Py_CLEAR(awaitable.waiter);
     Py_CLEAR(awaitable.thrown);
+    awaitable.callback_raised.clear();
     return 0;
 }
 

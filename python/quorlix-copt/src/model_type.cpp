@@ -43,7 +43,8 @@ PyMethodDef* model_methods() {
         for (const auto group : {model::variable_methods(), model::constraint_methods(),
                                  model::csr_constraint_methods(), model::solve_methods(), model::async_solve_methods(),
                                  model::solution_methods(), model::change_methods(), model::inspection_methods(),
-                                 model::deletion_methods(), model::quadratic_methods(), model::iis_methods()})
+                                 model::deletion_methods(), model::quadratic_methods(), model::iis_methods(),
+                                 model::callback_methods()})
             methods.insert(methods.end(), group.begin(), group.end());
         methods.push_back({nullptr, nullptr, 0, nullptr});
         return methods;
@@ -51,15 +52,22 @@ PyMethodDef* model_methods() {
     return table.data();
 }
 
-// The log callback is the one Python reference a Model holds: visited and
-// cleared, so that a cycle through it (model -> callback -> model) is collected.
+// The log callback, the solve's callback and the exception it raised are the
+// Python references a Model holds: visited and cleared, so that a cycle
+// through them (model -> callback -> model) is collected.
 int model_traverse(PyObject* self, visitproc visit, void* arg) {
-    Py_VISIT(ModelObject::from(self).log.callback);
+    ModelObject& model = ModelObject::from(self);
+    Py_VISIT(model.log.callback);
+    Py_VISIT(model.callback.callable);
+    if (const int visited = model.callback.raised.visit(visit, arg); visited != 0) return visited;
     return traverse_native(self, visit, arg);
 }
 
 int model_clear(PyObject* self) {
-    Py_CLEAR(ModelObject::from(self).log.callback);
+    ModelObject& model = ModelObject::from(self);
+    Py_CLEAR(model.log.callback);
+    Py_CLEAR(model.callback.callable);
+    model.callback.raised.clear();
     return 0;
 }
 

@@ -18,19 +18,22 @@
 #include "nax/copt/optimizer.hpp"
 #include "native_object.hpp"
 #include "py.hpp"
+#include "solve_callback.hpp"
 #include "solve_control.hpp"
 
 namespace quorlix {
 
 inline constexpr char kModelTypeName[] = "quorlix_copt::model::Model";
 
-// The optimizer and the log callback set on the Model (a strong reference, or
-// none: sys.stdout); the sink stays where it is for the object's life, since
-// it ties the log's lines to the model's solves.
+// The optimizer, the log callback set on the Model (a strong reference, or
+// none: sys.stdout) and the solve's callback; the sink stays where it is for
+// the object's life, since it ties the log's lines to the model's solves, and
+// the object itself is the solve callback's userdata.
 struct ModelObject : NativeObject<nax::copt::CoptOptimizer> {
     [[nodiscard]] static ModelObject& from(PyObject* self) { return *reinterpret_cast<ModelObject*>(self); }
 
     LogSink log;
+    SolveCallback callback;
 };
 
 // The class, created once per process; nullptr with the error set on failure.
@@ -54,6 +57,7 @@ using Glue = MethodGlue<CoptOptimizer, kModelTypeName, "Model">;
 [[nodiscard]] std::span<const PyMethodDef> deletion_methods();    // model_deletion.cpp
 [[nodiscard]] std::span<const PyMethodDef> quadratic_methods();   // model_quadratic.cpp
 [[nodiscard]] std::span<const PyMethodDef> iis_methods();         // model_iis.cpp
+[[nodiscard]] std::span<const PyMethodDef> callback_methods();    // model_callbacks.cpp
 
 }  // namespace model
 }  // namespace quorlix

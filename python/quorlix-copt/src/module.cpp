@@ -1,9 +1,11 @@
 // The module quorlix_copt: multi-phase initialization whose one execution step
-// adds the classes Env and Model, lists them in __all__, and sets __version__
+// adds the classes Env and Model, lists them in __all__, makes the class of
+// the callback's context (not one of the module's names), and sets __version__
 // (the package version, passed in by the build as QUORLIX_VERSION).
 #include <exception>
 #include <new>
 
+#include "callback_context_type.hpp"
 #include "env_type.hpp"
 #include "errors.hpp"
 #include "model_type.hpp"
@@ -31,6 +33,7 @@ int exec_module(PyObject* module) noexcept {
     try {
         if (add_class(module, "Env", env_type()) < 0) return -1;
         if (add_class(module, "Model", model_type()) < 0) return -1;
+        if (!callback_context_type()) return -1;  // made here, so that no callback has to; not one of the names
         if (init_solve_control() < 0) return -1;
         return PyModule_AddStringConstant(module, "__version__", QUORLIX_VERSION);
     } catch (const std::bad_alloc&) {

@@ -264,8 +264,8 @@ bool in_main_thread_of_main_interpreter() {
            PyInterpreterState_GetID(PyInterpreterState_Get()) == 0;
 }
 
-// Around a log write in the main thread: a SIGINT seen by the forwarder
-// reaches the write too.
+// Around Python code that a solve runs in the main thread (a log write, a
+// callback): a SIGINT seen by the forwarder reaches that code too.
 void begin_main_thread_write() {
     main_thread_writes.fetch_add(1);
     if (sigint_state.load() == kSeen) hand_to_python();
@@ -345,18 +345,31 @@ bool enter_python_from_worker() noexcept { return enter_python(); }
 
 void leave_python_from_worker() noexcept { leave_python(); }
 
-void log_line_to_python(char* message, void* log_key) noexcept {
-    if (message == nullptr || !enter_python(log_key)) return;
+bool run_python_in_solve(const void* log_key, void (*body)(void*), void* data) noexcept {
+    if (!enter_python(log_key)) return false;
     const PyGILState_STATE gil = PyGILState_Ensure();
     const bool main_thread = in_main_thread_of_main_interpreter();
     if (main_thread) begin_main_thread_write();
     PyObject *type = nullptr, *value = nullptr, *traceback = nullptr;
     PyErr_Fetch(&type, &value, &traceback);
-    write_log_line(message, log_key);
+    body(data);
     PyErr_Restore(type, value, traceback);
     if (main_thread) end_main_thread_write();
     PyGILState_Release(gil);
     leave_python();
+    return true;
+}
+
+void log_line_to_python(char* message, void* log_key) noexcept {
+    if (message == nullptr) return;
+    struct Line {
+        const char* message;
+        const void* log_key;
+    } line{message, log_key};
+    const bool written = run_python_in_solve(
+        log_key, [](void* data) { write_log_line(static_cast<Line*>(data)->message, static_cast<Line*>(data)->log_key); },
+        &line);
+    static_cast<void>(written);  // at exit, or with the log stopped, the line is dropped
 }
 
 int SigintForwarder::install() noexcept {

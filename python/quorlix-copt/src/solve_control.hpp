@@ -51,6 +51,13 @@ struct LogSink {
 [[nodiscard]] bool enter_python_from_worker() noexcept;
 void leave_python_from_worker() noexcept;
 
+// Runs body(data) with the interpreter lock taken for it, from whichever
+// thread COPT calls back on during a solve, the error pending before kept aside.
+// In the main thread a Ctrl-C seen by the forwarder reaches the body's Python
+// code as a KeyboardInterrupt. False, and nothing run, once the exit hook has
+// run, or when `log_key` (if not null) names a solve whose log was stopped.
+[[nodiscard]] bool run_python_in_solve(const void* log_key, void (*body)(void*), void* data) noexcept;
+
 // COPT's log callback, `log_key` its userdata, a LogSink: each line to the
 // sink's callback without a line end, or without one to sys.stdout with a line
 // end, taking the interpreter lock for it. An Exception from the call is

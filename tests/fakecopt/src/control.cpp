@@ -223,6 +223,33 @@ void fakecopt_set_iis(int side, const int* members, int n) {
         false);
 }
 
+void fakecopt_set_callback_script(const int* contexts, int n, int own_thread) {
+    guarded(
+        [&] {
+            LockedState state;
+            state->callback_script.clear();
+            if (contexts != nullptr && n > 0) state->callback_script.assign(contexts, contexts + n);
+            state->callback_on_own_thread = own_thread != 0;
+            return true;
+        },
+        false);
+}
+
+void fakecopt_set_callback_info(const char* name, const double* values, int n) {
+    if (name == nullptr) return;
+    guarded(
+        [&] {
+            LockedState state;
+            auto& scripted = state->callback_info[name];
+            scripted.clear();
+            if (values != nullptr && n > 0) scripted.assign(values, values + n);
+            return true;
+        },
+        false);
+}
+
+void fakecopt_set_pool(const double* objectives, int n) { script_values(&fakecopt::State::pool, objectives, n); }
+
 int fakecopt_live_envs(void) { return static_cast<int>(LockedState()->envs.size()); }
 
 int fakecopt_live_probs(void) { return static_cast<int>(LockedState()->probs.size()); }

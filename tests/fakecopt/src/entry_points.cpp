@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cmath>
+#include <iterator>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -187,6 +189,7 @@ std::optional<int> int_attr(const State& state, const copt_prob& prob, const std
     if (name == "ObjSense") return prob.obj_sense;
     if (name == "HasQObj") return prob.quad_terms.empty() ? 0 : 1;
     if (name == "HasIIS") return prob.iis_computed && state.iis_has_member() ? 1 : 0;
+    if (name == "PoolSols") return static_cast<int>(state.pool.size());
     return std::nullopt;
 }
 
@@ -530,12 +533,48 @@ int COPT_GetDblAttr(copt_prob* prob, const char* name, double* value) {
     return get_attr("COPT_GetDblAttr", prob, name, value, dbl_attr);
 }
 
+namespace fakecopt {
+namespace {
+
+// The scripted calls of the problem's callback, each recorded once it returns.
+struct ScriptedCallbacks {
+    COPT_CallbackFn* callback = nullptr;
+    void* userdata = nullptr;
+    std::vector<int> contexts;  // only those the callback was set for
+    bool own_thread = false;
+
+    void run(copt_prob* prob) const {
+        for (const int context : contexts) {
+            CallbackData data{0, context, prob};
+            {
+                LockedState state;
+                data.number = state->next_callback++;
+                state->active_callback = &data;
+            }
+            const int rc = callback(prob, &data, context, userdata);
+            guarded([&] {
+                Call call("callback");
+                call.state().active_callback = nullptr;
+                call.handle("prob", prob);
+                call.field("cbdata").integer(data.number);
+                call.field("context").integer(context);
+                return call.finish(rc);
+            });
+        }
+    }
+};
+
+}  // namespace
+}  // namespace fakecopt
+
 // Beside its record, the solve hands the scripted log lines to the problem's
-// log callback and runs its scripted time, both after the lock is released.
+// log callback, calls the solve's callback in the scripted contexts and runs
+// its scripted time, all after the lock is released.
 int COPT_Solve(copt_prob* prob) {
     COPT_LogCallback* log_callback = nullptr;
     void* log_userdata = nullptr;
     std::vector<std::string> lines;
+    ScriptedCallbacks callbacks;
     double seconds = 0.0;
     const int rc = guarded([&] {
         Call call("COPT_Solve");
@@ -545,11 +584,22 @@ int COPT_Solve(copt_prob* prob) {
         log_callback = prob->log_callback;
         log_userdata = prob->log_userdata;
         if (log_callback != nullptr) lines = call.state().log_lines;
+        if (prob->callback != nullptr) {
+            callbacks.callback = prob->callback;
+            callbacks.userdata = prob->callback_userdata;
+            for (const int context : call.state().callback_script)
+                if ((context & prob->callback_contexts) != 0) callbacks.contexts.push_back(context);
+            callbacks.own_thread = call.state().callback_on_own_thread;
+        }
         seconds = call.state().solve_seconds;
         return call.finish(0);
     });
     if (rc != 0) return rc;
     for (std::string& line : lines) log_callback(line.data(), log_userdata);
+    if (callbacks.own_thread)
+        std::thread([&] { callbacks.run(prob); }).join();
+    else
+        callbacks.run(prob);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (std::chrono::steady_clock::now() < deadline) {
         {
@@ -1228,6 +1278,168 @@ int COPT_DelRows(copt_prob* prob, int num, const int* list) {
         if (!position) return false;
         keep_positions(p.rows, *position);
         return true;
+    });
+}
+#endif
+
+#ifdef FAKECOPT_WITH_OPTIONAL
+namespace fakecopt {
+namespace {
+
+constexpr const char* kColumnInfos[] = {"Incumbent", "MipCandidate", "RelaxSolution"};
+
+bool is_column_info(std::string_view name) {
+    return std::find(std::begin(kColumnInfos), std::end(kColumnInfos), name) != std::end(kColumnInfos);
+}
+
+// The context an information name needs, or 0 for any; -1 for an unknown name.
+int info_context(std::string_view name) {
+    if (name == "MipCandidate" || name == "MipCandObj") return COPT_CBCONTEXT_MIPSOL;
+    if (name == "RelaxSolution" || name == "RelaxSolObj") return COPT_CBCONTEXT_MIPRELAX;
+    if (name == "BestObj" || name == "BestBnd" || name == "HasIncumbent" || name == "Incumbent") return 0;
+    return -1;
+}
+
+// The call's cbdata, when it is the callback call running now; else null.
+const CallbackData* active(const State& state, const void* cbdata) {
+    return cbdata != nullptr && cbdata == state.active_callback ? state.active_callback : nullptr;
+}
+
+void record_cbdata(Call& call, const void* cbdata) {
+    if (const CallbackData* data = active(call.state(), cbdata))
+        call.field("cbdata").integer(data->number);
+    else
+        call.field("cbdata").null();
+}
+
+}  // namespace
+}  // namespace fakecopt
+
+int COPT_SetCallback(copt_prob* prob, COPT_CallbackFn* cb, int cbctx, void* userdata) {
+    return guarded([&] {
+        Call call("COPT_SetCallback");
+        call.handle("prob", prob);
+        call.field("cb_null").boolean(cb == nullptr);
+        call.field("contexts").integer(cbctx);
+        call.field("userdata_null").boolean(userdata == nullptr);
+        if (const auto code = call.scripted()) return call.finish(*code);
+        if (!call.state().is_live(prob)) return call.finish(kInvalidHandle);
+        constexpr int kAll = COPT_CBCONTEXT_MIPRELAX | COPT_CBCONTEXT_MIPSOL | COPT_CBCONTEXT_MIPNODE |
+                             COPT_CBCONTEXT_INCUMBENT;
+        if ((cbctx & ~kAll) != 0) return call.finish(kInvalidArgument);
+        prob->callback = cb;
+        prob->callback_contexts = cb == nullptr ? 0 : cbctx;
+        prob->callback_userdata = userdata;
+        return call.finish(0);
+    });
+}
+
+// Writes an int for "HasIncumbent", one double per column for the arrays, else one double.
+int COPT_GetCallbackInfo(void* cbdata, const char* cbinfo, void* p_val) {
+    return guarded([&] {
+        Call call("COPT_GetCallbackInfo");
+        record_cbdata(call, cbdata);
+        call.field("name").c_string(cbinfo);
+        if (const auto code = call.scripted(cbinfo)) return call.finish(*code);
+        const CallbackData* data = active(call.state(), cbdata);
+        if (data == nullptr) return call.finish(kInvalidHandle);
+        if (cbinfo == nullptr || p_val == nullptr) return call.finish(kInvalidArgument);
+        const int needs = info_context(cbinfo);
+        if (needs < 0) return call.finish(kUnknownAttribute);
+        if (needs != 0 && needs != data->context) return call.finish(kInvalidArgument);
+        const auto found = call.state().callback_info.find(cbinfo);
+        const std::vector<double> none;
+        const std::vector<double>& values = found == call.state().callback_info.end() ? none : found->second;
+        const auto value_at = [&](std::size_t i) { return i < values.size() ? values[i] : 0.0; };
+        if (std::string_view(cbinfo) == "HasIncumbent") {
+            *static_cast<int*>(p_val) = static_cast<int>(value_at(0));
+        } else if (is_column_info(cbinfo)) {
+            auto* out = static_cast<double*>(p_val);
+            for (std::size_t j = 0; j < data->prob->cols.size(); ++j) out[j] = value_at(j);
+        } else {
+            *static_cast<double*>(p_val) = value_at(0);
+        }
+        return call.finish(0);
+    });
+}
+
+// The objective at the given values, NaN columns left out; 1e30 when a given
+// value lies outside its column's bounds.
+int COPT_AddCallbackSolution(void* cbdata, const double* sol, double* p_objval) {
+    return guarded([&] {
+        Call call("COPT_AddCallbackSolution");
+        record_cbdata(call, cbdata);
+        const CallbackData* data = active(call.state(), cbdata);
+        call.field("sol").doubles(sol, data == nullptr ? 0 : static_cast<long long>(data->prob->cols.size()));
+        if (const auto code = call.scripted()) return call.finish(*code);
+        if (data == nullptr) return call.finish(kInvalidHandle);
+        if (p_objval == nullptr || (sol == nullptr && !data->prob->cols.empty())) return call.finish(kInvalidArgument);
+        if (data->context != COPT_CBCONTEXT_MIPNODE && data->context != COPT_CBCONTEXT_MIPRELAX)
+            return call.finish(kInvalidArgument);
+        const copt_prob& problem = *data->prob;
+        double objective = problem.obj_const;
+        for (std::size_t j = 0; j < problem.cols.size(); ++j) {
+            if (std::isnan(sol[j])) continue;
+            if (sol[j] < problem.cols[j].lb || sol[j] > problem.cols[j].ub) {
+                objective = NAX_COPT_INFINITY;
+                break;
+            }
+            objective += problem.cols[j].obj * sol[j];
+        }
+        *p_objval = objective;
+        return call.finish(0);
+    });
+}
+
+int COPT_AddCallbackLazyConstr(void* cbdata, int nRowMatCnt, const int* rowMatIdx, const double* rowMatElem,
+                               char cRowSense, double dRowRhs) {
+    return guarded([&] {
+        Call call("COPT_AddCallbackLazyConstr");
+        const long long n = count_or_zero(nRowMatCnt);
+        record_cbdata(call, cbdata);
+        call.field("n").integer(nRowMatCnt);
+        call.field("idx").ints(rowMatIdx, n);
+        call.field("val").doubles(rowMatElem, n);
+        call.field("sense").chars(&cRowSense, 1);
+        call.field("rhs").number(dRowRhs);
+        if (const auto code = call.scripted()) return call.finish(*code);
+        const CallbackData* data = active(call.state(), cbdata);
+        if (data == nullptr) return call.finish(kInvalidHandle);
+        if (data->context != COPT_CBCONTEXT_MIPSOL) return call.finish(kInvalidArgument);
+        if (!valid_list(nRowMatCnt, rowMatIdx, rowMatElem, data->prob->cols.size())) return call.finish(kInvalidArgument);
+        if (cRowSense != 'L' && cRowSense != 'G' && cRowSense != 'E') return call.finish(kInvalidArgument);
+        return call.finish(0);
+    });
+}
+
+int COPT_GetPoolObjVal(copt_prob* prob, int iSol, double* p_objVal) {
+    return guarded([&] {
+        Call call("COPT_GetPoolObjVal");
+        call.handle("prob", prob);
+        call.field("k").integer(iSol);
+        if (const auto code = call.scripted()) return call.finish(*code);
+        if (!call.state().is_live(prob)) return call.finish(kInvalidHandle);
+        const auto& pool = call.state().pool;
+        if (p_objVal == nullptr || iSol < 0 || static_cast<std::size_t>(iSol) >= pool.size())
+            return call.finish(kInvalidArgument);
+        *p_objVal = pool[static_cast<std::size_t>(iSol)];
+        return call.finish(0);
+    });
+}
+
+int COPT_GetPoolSolution(copt_prob* prob, int iSol, int num, const int* list, double* colVal) {
+    return guarded([&] {
+        Call call("COPT_GetPoolSolution");
+        call.handle("prob", prob);
+        call.field("k").integer(iSol);
+        call.field("n").integer(num);
+        call.field("idx").ints(list, count_or_zero(num));
+        if (const auto code = call.scripted()) return call.finish(*code);
+        if (!call.state().is_live(prob)) return call.finish(kInvalidHandle);
+        if (iSol < 0 || static_cast<std::size_t>(iSol) >= call.state().pool.size()) return call.finish(kInvalidArgument);
+        if (!valid_list(num, list, colVal, prob->cols.size())) return call.finish(kInvalidArgument);
+        for (int i = 0; i < num; ++i) colVal[i] = State::pool_value(iSol, list[i]);
+        return call.finish(0);
     });
 }
 #endif

@@ -36,6 +36,11 @@ void State::reset() {
     row_duals.clear();
     reduced_costs.clear();
     for (auto& members : iis_members) members.clear();
+    callback_script.clear();
+    callback_on_own_thread = false;
+    callback_info.clear();
+    next_callback = 1;
+    pool.clear();
     next_env = 1;
     next_prob = 1;
     text.clear();

@@ -53,7 +53,23 @@ struct copt_prob_s {
     std::vector<std::tuple<int, int, double>> quad_terms;
     // Whether COPT_ComputeIIS was called; the membership getters answer only then.
     bool iis_computed = false;
+    // COPT_SetCallback: the solve's callback, its contexts and userdata.
+    COPT_CallbackFn* callback = nullptr;
+    int callback_contexts = 0;
+    void* callback_userdata = nullptr;
 };
+
+namespace fakecopt {
+
+// The cbdata of one call of the solve's callback: numbered from 1 in the order
+// of the calls since the last reset, valid only while that call runs.
+struct CallbackData {
+    int number;
+    int context;
+    copt_prob* prob;
+};
+
+}  // namespace fakecopt
 
 namespace fakecopt {
 
@@ -84,6 +100,16 @@ struct State {
     std::vector<double> reduced_costs;
     // The IIS the membership getters report, by side (IisSide): entry i for column or row i, else 0.
     std::array<std::vector<int>, 4> iis_members;
+    // The contexts in which COPT_Solve calls the callback set, in order (those
+    // the callback was set for), whether it calls from a thread of its own, the
+    // values COPT_GetCallbackInfo reports by name, and the call running now.
+    std::vector<int> callback_script;
+    bool callback_on_own_thread = false;
+    std::map<std::string, std::vector<double>> callback_info;
+    const CallbackData* active_callback = nullptr;
+    int next_callback = 1;
+    // The objectives of the solution pool, best first.
+    std::vector<double> pool;
     int next_env = 1;
     int next_prob = 1;
     // Live handles in creation order; the double owns them until the caller deletes them.
@@ -103,6 +129,8 @@ struct State {
     [[nodiscard]] bool is_live(const copt_prob* prob) const;
     // The column value reported for column i.
     [[nodiscard]] double solution_value(std::size_t i) const;
+    // Pool solution k's value of column j.
+    [[nodiscard]] static double pool_value(int k, int j) { return k + 0.5 * j; }
     // The row dual and reduced cost reported for row or column i: scripted, else 0.
     [[nodiscard]] double row_dual_value(std::size_t i) const;
     [[nodiscard]] double reduced_cost_value(std::size_t i) const;

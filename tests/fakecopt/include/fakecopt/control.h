@@ -69,6 +69,24 @@ void fakecopt_set_iis(int side, const int* members, int n);
 void fakecopt_set_log_lines(const char* lines);
 void fakecopt_set_solve_seconds(double seconds);
 
+/* The solve's callback (COPT_SetCallback): COPT_Solve calls it once for each of
+ * the `n` context codes given, in order, skipping those it was not set for,
+ * after the log lines and before the scripted time; every call goes on to the
+ * next whatever the callback returns or interrupts, and each is recorded after
+ * it returns as {"fn": "callback", "prob", "cbdata", "context", "rc"}, the calls
+ * it made before it. cbdata numbers the calls from 1 since the last reset. With
+ * `own_thread` non-zero the calls come from a thread the solve starts and joins. */
+void fakecopt_set_callback_script(const int* contexts, int n, int own_thread);
+/* What COPT_GetCallbackInfo reports for `name`: values[0] for a number ("BestObj",
+ * "HasIncumbent" as an int, ...), value j for column j of an array ("Incumbent",
+ * "MipCandidate", "RelaxSolution"; 0 past n). An unscripted known name reports 0.
+ * "MipCandidate" and "MipCandObj" are refused (code 2) outside the mip_solution
+ * context, "RelaxSolution" and "RelaxSolObj" outside mip_relaxation. */
+void fakecopt_set_callback_info(const char* name, const double* values, int n);
+/* The solution pool: solution k's objective is objectives[k] and its value of
+ * column j is k + 0.5 * j; "PoolSols" is n unless scripted. */
+void fakecopt_set_pool(const double* objectives, int n);
+
 /* Live counters and the ordered lifecycle log: a JSON array of strings such as
  * "create_env 1", "create_prob 1 env 1", "delete_prob 1", "delete_env 1". */
 int fakecopt_live_envs(void);

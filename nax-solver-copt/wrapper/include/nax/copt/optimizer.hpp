@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "nax/copt/api.hpp"
+#include "nax/copt/callback_context.hpp"
 #include "nax/copt/copt_rows.hpp"
 #include "nax/copt/env.hpp"
 #include "nax/copt/problem.hpp"
@@ -228,6 +229,27 @@ public:
     // that route_log could never send a line anywhere.
     [[nodiscard]] Status check_log_callback() const;
 
+    // COPT_SetCallback(cb, contexts, userdata): `cb` is called during the next
+    // solves in the contexts given (a bitwise OR of COPT_CBCONTEXT_ codes); a null
+    // `cb` with no contexts removes it. missing_entry_point's error without it.
+    [[nodiscard]] Status set_callback(COPT_CallbackFn* cb, int contexts, void* userdata);
+    // What the callback may do in the call COPT made with `cbdata` on `prob`;
+    // valid only during that call.
+    [[nodiscard]] CoptCallbackContext callback_context(copt_prob* prob, void* cbdata, int context) const {
+        return CoptCallbackContext(*api_, prob, cbdata, context, num_variables_, num_constraints_);
+    }
+
+    // The solution pool of the last solve, best first: its size (attribute
+    // "PoolSols"), and solution k's objective (COPT_GetPoolObjVal) and column
+    // values at `ids` or all of them (COPT_GetPoolSolution). The entry point is
+    // checked first (missing_entry_point's error), then the ids, then k
+    // (OutOfRange "pool solution index {k} is out of range (the model has {n}
+    // pool solutions)").
+    [[nodiscard]] Result<int> pool_size() const;
+    [[nodiscard]] OpResult<double> pool_objective_value(std::uint64_t k) const;
+    [[nodiscard]] OpResult<std::vector<double>> pool_solution(std::uint64_t k,
+                                                              const std::optional<std::vector<std::uint64_t>>& ids) const;
+
     // Inline: this is the hottest per-call path from Python.
     [[nodiscard]] std::optional<double> get_var_value(std::uint64_t index) const {
         if (!solution_ || index >= solution_->size()) return std::nullopt;
@@ -346,6 +368,8 @@ private:
                                    Entry* CoptApi::*upper_entry, const std::vector<int>& indices,
                                    const std::optional<std::vector<double>>& lower,
                                    const std::optional<std::vector<double>>& upper);
+    // The pool's index `k` as COPT's int, checked against "PoolSols".
+    [[nodiscard]] OpResult<int> pool_index(std::uint64_t k) const;
     // Fills duals_ and reduced_costs_ with one COPT call.
     [[nodiscard]] Status fetch_duals();
     // COPT_DelQuadObj when a quadratic part may be there; nothing otherwise.
