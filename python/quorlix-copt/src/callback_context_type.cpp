@@ -106,7 +106,7 @@ PyObject* candidate_objective(ContextObject& context) {
 template <PyObject* (*Read)(ContextObject&)>
 PyObject* getter(PyObject* self, void*) noexcept {
     return guarded([&]() -> PyObject* {
-        auto access = Access::shared(ContextObject::from(self).access, kContextTypeName);
+        auto access = SharedAccess::take(ContextObject::from(self).access, kContextTypeName);
         if (!access) return nullptr;
         return Read(ContextObject::from(self));
     });
