@@ -1,7 +1,8 @@
 """Random sequences of model-building and changing calls, and their check against fresh builds.
 
 A sequence is a list of calls drawn from one seed: adding variables and constraints,
-changing bounds, types, matrix and objective coefficients, and solving. It runs on one
+changing bounds, types, matrix and objective coefficients, deleting variables and
+constraints (the rest renumbered), and solving. It runs on one
 Model through quorlix_copt while a plain mirror records what every accepted call meant.
 At each solve the same final model is built afresh from the mirror (no call it refused,
 no history of changes) and solved too; the two must agree. Where the runtime does not steer
@@ -119,13 +120,25 @@ def draw_sequence(seed: int, max_calls: int = 12) -> list[tuple[Any, ...]]:
             lb = draw_lower(rng)
             calls.append(("add_variable", rng.choice("CIB"), lb, draw_upper(rng, lb)))
             num_vars += 1
-        else:
+        elif r < 0.95:
             k = rng.randint(1, min(3, num_vars))
             vs = rng.sample(range(num_vars), k)
             coefs = [draw_value(rng) if rng.random() < 0.4 else float(rng.randint(-7, 7)) for _ in vs]
             calls.append(("add_constraint", vs, coefs, 0.0, rng.choice("<=>"),
                           draw_value(rng) if rng.random() < 0.5 else float(rng.randint(-6, 6))))
             num_cons += 1
+        elif rng.random() < 0.6 and num_vars > 1:
+            # Deleting renumbers the rest; at least one variable stays for the changes drawn later.
+            gone = rng.sample(range(num_vars), rng.randint(1, num_vars - 1))
+            if rng.random() < 0.1:
+                calls.append(("delete_vars", gone + gone[:1]))  # refused: an id listed twice
+            else:
+                calls.append(("delete_vars", gone))
+                num_vars -= len(gone)
+        elif num_cons:
+            gone = rng.sample(range(num_cons), rng.randint(1, num_cons))
+            calls.append(("delete_constraints", gone))
+            num_cons -= len(gone)
     calls.append(("solve",))
     return calls
 
@@ -210,6 +223,17 @@ class Mirror:
                 self.rows[i].pop(j, None)
             else:
                 self.rows[i][j] = value
+        elif name == "delete_vars":
+            gone = set(call[1])
+            kept = [j for j in range(len(self.types)) if j not in gone]
+            new_id = {j: k for k, j in enumerate(kept)}
+            for values in (self.lbs, self.ubs, self.types, self.obj):
+                values[:] = [values[j] for j in kept]
+            self.rows = [{new_id[j]: c for j, c in row.items() if j in new_id} for row in self.rows]
+        elif name == "delete_constraints":
+            kept = [i for i in range(len(self.rows)) if i not in set(call[1])]
+            for values in (self.rows, self.row_lbs, self.row_ubs):
+                values[:] = [values[i] for i in kept]
         else:
             raise ValueError(f"unknown call {name}")
 

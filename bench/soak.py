@@ -70,6 +70,15 @@ CALLS: list[tuple[str, tuple[Any, ...], tuple[Any, ...]]] = [
     ("set_coefficient", (0, 2, 0.5), (0, 2, float("nan"))),
     ("set_objective_coefficient", (1, 3.0), (7, 3.0)),
     ("set_mip_start", ([0, 1], [1.0, 1.0]), ([0, 1], [1.0])),
+    ("get_var_names", (), ([0, 3],)),
+    ("get_var_bounds", ([2, 0],), ([5],)),
+    ("get_var_types", (), ("01",)),
+    ("get_constraint_bounds", (), ([2],)),
+    ("get_objective_coefficients", (), ([-1],)),
+    ("get_coefficient", (0, 1), (0, 3)),
+    ("get_row", (1,), (2,)),
+    ("get_objective_constant", (), None),
+    ("delete_constraints", ([],), ([0, 0],)),
 ]
 
 

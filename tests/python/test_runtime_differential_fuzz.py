@@ -1,5 +1,5 @@
-"""A short seeded slice of bench/differential_fuzz.py on the HiGHS runtime: random building and
-changing sequences with values across [1e15, 1e300], each solve against the same model built
+"""A short seeded slice of bench/differential_fuzz.py on the HiGHS runtime: random building, changing and deleting
+sequences with values across [1e15, 1e300], each solve against the same model built
 afresh; no worker may crash or hang, and no solve may disagree."""
 
 from __future__ import annotations

@@ -43,8 +43,12 @@ void fakecopt_fail_retcode_msg(int code);
 void fakecopt_set_create_mode(const char* entry_point, int mode);
 
 /* Values that COPT_GetIntAttr / COPT_GetDblAttr report for every problem.
- * Defaults: "Status" 1, "HasSol" 1, "IsMIP" 0, "ObjVal" 0; "Cols" and "Rows"
- * are the problem's own counts. Unknown names fail with code 3. */
+ * Defaults: "Status" 1, "HasSol" 1, "IsMIP" 0, "ObjVal" 0; "Cols", "Rows" and
+ * "Elems" (the entries the rows hold) are the problem's own counts, "ObjSense"
+ * and "ObjConst" its objective's sense and constant. Unknown names fail with
+ * code 3. The variant with the optional entry points reads back names (a column
+ * or row without one reads as ""), bounds, types, entries and rows as the
+ * double holds them, and deletes columns and rows, renumbering the rest. */
 void fakecopt_set_int_attr(const char* name, int value);
 void fakecopt_set_dbl_attr(const char* name, double value);
 /* Column values COPT_GetSolution and COPT_GetLpSolution write: value i for
