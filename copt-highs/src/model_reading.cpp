@@ -104,13 +104,16 @@ std::string row_of(const HighsLp& lp, HighsInt row) {
     return shown;
 }
 
-Outcome<void> check_sides(const std::string& what, double lower, double upper) {
-    if (std::isnan(lower) || std::isnan(upper)) return refuse(RetCode::invalid_argument, what + " has a NaN bound");
+// `what` names the column or row, made only for a refusal.
+template <class What>
+Outcome<void> check_sides(const What& what, double lower, double upper) {
+    if (std::isnan(lower) || std::isnan(upper))
+        return refuse(RetCode::invalid_argument, what() + " has a NaN bound");
     if (lower >= NAX_COPT_INFINITY)
-        return refuse(RetCode::invalid_argument, what + " has lower bound " + number(lower) +
+        return refuse(RetCode::invalid_argument, what() + " has lower bound " + number(lower) +
                                                      ": a lower bound of +infinity (1e30 or more) admits no value");
     if (upper <= -NAX_COPT_INFINITY)
-        return refuse(RetCode::invalid_argument, what + " has upper bound " + number(upper) +
+        return refuse(RetCode::invalid_argument, what() + " has upper bound " + number(upper) +
                                                      ": an upper bound of -infinity (-1e30 or less) admits no value");
     return {};
 }
@@ -135,10 +138,13 @@ Outcome<void> check_holdable(const HighsModel& model) {
             return refuse(RetCode::invalid_argument, column_of(lp, j) + " has objective coefficient " +
                                                          number(lp.col_cost_[j]) +
                                                          "; objective coefficients must be below 1e30 in magnitude");
-        if (auto ok = check_sides(column_of(lp, j), lp.col_lower_[j], lp.col_upper_[j]); !ok) return ok;
+        const auto column = [&] { return column_of(lp, j); };
+        if (auto ok = check_sides(column, lp.col_lower_[j], lp.col_upper_[j]); !ok) return ok;
     }
-    for (HighsInt i = 0; i < lp.num_row_; ++i)
-        if (auto ok = check_sides(row_of(lp, i), lp.row_lower_[i], lp.row_upper_[i]); !ok) return ok;
+    for (HighsInt i = 0; i < lp.num_row_; ++i) {
+        const auto row = [&] { return row_of(lp, i); };
+        if (auto ok = check_sides(row, lp.row_lower_[i], lp.row_upper_[i]); !ok) return ok;
+    }
     const HighsSparseMatrix& matrix = lp.a_matrix_;
     for (std::size_t k = 0; k < matrix.value_.size(); ++k) {
         if (below_infinity(matrix.value_[k])) continue;

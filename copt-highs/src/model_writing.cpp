@@ -5,15 +5,15 @@
 #include <functional>
 #include <optional>
 #include <string>
-#include <utility>
 #include <unordered_set>
+#include <utility>
 
 #include "copt_abi/entry_points.h"
 #include "io/FilereaderLp.h"
 #include "io/FilereaderMps.h"
-#include "written_model.hpp"
 #include "piped_output.hpp"
 #include "whole_file.hpp"
+#include "written_model.hpp"
 
 namespace copt_highs {
 namespace {
