@@ -41,12 +41,17 @@ class Mirror:
     lbs: list[float] = field(default_factory=list)
     ubs: list[float] = field(default_factory=list)
     obj: list[float] = field(default_factory=list)
-    con_names: list[str] = field(default_factory=list)
+    # None: a row added without a name by add_constraints_csr, which passes none to COPT
+    con_names: list[str | None] = field(default_factory=list)
     con_lbs: list[float] = field(default_factory=list)
     con_ubs: list[float] = field(default_factory=list)
     rows: list[dict[int, float]] = field(default_factory=list)
     sense: int = 0
     constant: float = 0.0
+
+    def constraint_names(self) -> list[str]:
+        """The names read back: an unnamed row's is the runtime's default of its current index."""
+        return [name if name is not None else f"c{i}" for i, name in enumerate(self.con_names)]
 
 
 def stored(bound: float) -> float:
@@ -127,7 +132,7 @@ def add_random_constraints(m: Model, mirror: Mirror, rng: random.Random, k: int)
         sides = [((rhs - c) if s != "<" else -INF, (rhs - c) if s != ">" else INF)
                  for c, s, rhs in zip(consts, senses, rhss)]
     for i, (terms, (lb, ub)) in enumerate(zip(batch, sides)):
-        mirror.con_names.append(names[i] if names else f"c{first + i}")
+        mirror.con_names.append(names[i] if names else None if how == "csr" else f"c{first + i}")
         mirror.con_lbs.append(stored(lb))
         mirror.con_ubs.append(stored(ub))
         mirror.rows.append(summed(terms))
@@ -216,7 +221,7 @@ def expected(mirror: Mirror) -> dict:
     return {
         "counts": [n, len(mirror.rows), sum(len(r) for r in mirror.rows)],
         "names": mirror.names, "types": mirror.types, "bounds": [bits(mirror.lbs), bits(mirror.ubs)],
-        "obj": bits(mirror.obj), "con_names": mirror.con_names,
+        "obj": bits(mirror.obj), "con_names": mirror.constraint_names(),
         "con_bounds": [bits(mirror.con_lbs), bits(mirror.con_ubs)],
         "rows": [(sorted(r), bits([r[j] for j in sorted(r)])) for r in mirror.rows],
         "entries": [bits(r.get(j, 0.0)) for r in mirror.rows for j in range(n)],
@@ -234,7 +239,7 @@ def test_the_getters_read_back_bit_for_bit_what_was_built_and_changed(seed):
     assert m.get_var_names([j, 0, j]) == [mirror.names[j], mirror.names[0], mirror.names[j]]
     assert bits(m.get_var_bounds([j])[0]) == bits([mirror.lbs[j]])
     if mirror.rows:
-        assert m.get_constraint_name(len(mirror.rows) - 1) == mirror.con_names[-1]
+        assert m.get_constraint_name(len(mirror.rows) - 1) == mirror.constraint_names()[-1]
 
 
 # --- deleting, against the model built afresh without the deleted parts ------------------------------------
@@ -253,7 +258,7 @@ def rebuild(mirror: Mirror) -> Model:
         indices += sorted(row)
         values += [row[j] for j in sorted(row)]
         indptr.append(len(indices))
-    m.add_constraints_csr(indptr, indices, values, mirror.con_lbs, mirror.con_ubs, mirror.con_names)
+    m.add_constraints_csr(indptr, indices, values, mirror.con_lbs, mirror.con_ubs, mirror.constraint_names())
     m.set_objective(list(range(n)), mirror.obj, mirror.constant, mirror.sense)
     return m
 
