@@ -5,7 +5,8 @@
 
 Each callable runs in its own process under `valgrind --tool=callgrind` for the two call
 counts; the difference of the two totals, divided by the difference of the counts, is the
-cost of one call with its share of the loop, which is the same for both callables.
+cost of one pass of the loop; less that of an empty loop over the same list, the cost of
+one call.
 """
 
 from __future__ import annotations
@@ -28,10 +29,17 @@ model.set_objective(list(range(10)), [1.0] * 10, 0.0, 1)
 model.optimize()
 def f(i):
     return i
-fn = model.get_var_value if {which!r} == "get_var_value" else f
-args = [i % 10 for i in range({calls})]
-for i in args:
-    fn(i)
+def loop(fn, args):
+    for i in args:
+        fn(i)
+def empty(args):
+    for i in args:
+        pass
+args = list(range(10)) * ({calls} // 10)
+if {which!r} == "empty":
+    empty(args)
+else:
+    loop(model.get_var_value if {which!r} == "get_var_value" else f, args)
 """
 
 
@@ -53,10 +61,13 @@ def main(argv: list[str]) -> int:
     args = p.parse_args(argv)
     path = [*args.path, os.path.dirname(os.path.abspath(__file__))]
     per_call = {}
-    for which in ("f", "get_var_value"):
+    for which in ("empty", "f", "get_var_value"):
         small, large = (instructions(which, n, path) for n in (args.small, args.large))
         per_call[which] = (large - small) / (args.large - args.small)
-        print(f"{which}(i): {per_call[which]:.1f} instructions per call", flush=True)
+        if which != "empty":
+            per_call[which] -= per_call["empty"]
+        print(f"{which}(i): {per_call[which]:.1f} instructions per pass" + (" (the loop)" if which == "empty" else
+              " net of the loop"), flush=True)
     print(f"ratio: {per_call['get_var_value'] / per_call['f']:.3f}")
     return 0
 

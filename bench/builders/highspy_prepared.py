@@ -9,12 +9,12 @@ import time
 import numpy as np
 
 from builders.highspy_arrays import new_highs, solve  # noqa: F401  (solve: the same run())
-from builders.quorlix_csr import prepare as prepare_csr
+from builders.quorlix_csr import arrays
 from models import ModelData
 
 
 def prepare(data: ModelData) -> dict:
-    a = prepare_csr(data)
+    a = arrays(data)
     n = a["n_vars"]
     a["integrality"] = None if data.vtypes is None else np.fromiter(
         (t != "C" for t in data.vtypes), dtype=np.uint8, count=n)

@@ -5,9 +5,24 @@ from __future__ import annotations
 import time
 
 import quorlix_highs
-from quorlix_copt import Model
+from quorlix_copt import Env, Model
 
 from models import ModelData
+
+
+# An environment kept alive from `prepare` on, so that the runtime library is loaded before the
+# build is measured, as highspy's is when it is imported.
+_loaded: list[Env] = []
+
+
+def load_runtime() -> None:
+    if not _loaded:
+        _loaded.append(Env(dll_path=quorlix_highs.home()))
+
+
+def prepare(data: ModelData) -> ModelData:
+    load_runtime()
+    return data
 
 
 def new_model() -> Model:

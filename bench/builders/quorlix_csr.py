@@ -12,11 +12,17 @@ import time
 
 import numpy as np
 
-from builders.quorlix import new_model
+from builders.quorlix import load_runtime, new_model
 from models import ModelData, row_bounds
 
 
 def prepare(data: ModelData) -> dict:
+    load_runtime()
+    return arrays(data)
+
+
+def arrays(data: ModelData) -> dict:
+    """The model as NumPy arrays, with the rows as one CSR matrix."""
     counts = np.fromiter((len(row) for row in data.fs_vars), dtype=np.int32, count=data.n_rows)
     indptr = np.zeros(data.n_rows + 1, dtype=np.int32)
     np.cumsum(counts, out=indptr[1:])

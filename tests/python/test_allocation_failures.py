@@ -136,8 +136,10 @@ def test_native_out_of_memory_changes_nothing(optional_fake, native_faults, case
     failures = sweep_case(sweep, case, native_faults.failing_at)
     del sweep
     assert live_natives(optional_fake) == natives
-    # Batches copy their arguments into arrays of their own (the others may need no allocation at all).
-    if case.method.startswith("add_") or case.method in ("set_objective", "set_vars_bounds", "set_mip_start"):
+    # Batches copy their arguments into arrays of their own (the others may need no allocation at all,
+    # nor does a variable block given no arrays: COPT gets null pointers for them).
+    batch = case.method.startswith("add_") and case.id != "add_variable_block"
+    if batch or case.method in ("set_objective", "set_vars_bounds", "set_mip_start"):
         assert failures > 0
 
 

@@ -233,8 +233,8 @@ Result<CsrRows> build_csr_rows(const CsrRowsView& rows, std::optional<NameList> 
         row_names.emplace(std::move(*made));
     }
     CsrRows block(rows, std::move(row_names));
-    block.counts_.resize(n);
-    for (std::size_t i = 0; i < n; ++i) block.counts_[i] = rows.starts[i + 1] - rows.starts[i];
+    block.counts_.reserve(n);  // each count written once
+    for (std::size_t i = 0; i < n; ++i) block.counts_.push_back(rows.starts[i + 1] - rows.starts[i]);
     if (!in_copt_range(rows.lower)) block.clamped_lower_ = clamped(rows.lower);
     if (!in_copt_range(rows.upper)) block.clamped_upper_ = clamped(rows.upper);
     return block;
