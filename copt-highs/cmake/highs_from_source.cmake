@@ -4,8 +4,8 @@
 # tree), fetched through pip at a pinned version and checked against its hash
 # (highs_sdist.cmake); it is never part of our repository. One small patch of
 # ours is applied to it (highs_interrupt_checks.patch: the user's interrupt
-# reaches the MIP solver's LP solves, sub-MIPs and feasibility jump). The
-# build is kept in the user's cache directory, keyed by version, patch,
+# reaches the MIP solver's LP solves, sub-MIPs, workers and feasibility jump).
+# The build is kept in the user's cache directory, keyed by version, patch,
 # compiler and options, so that a re-install (or a second checkout) reuses it
 # instead of compiling HiGHS again.
 # A build is reused only while it holds exactly the files, by SHA-256, recorded
