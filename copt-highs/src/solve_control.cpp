@@ -38,7 +38,9 @@ void on_highs_callback(int type, const std::string& message, const HighsCallback
                        void* user) {
     auto& prob = *static_cast<copt_prob_s*>(user);
     if (is_interrupt_check(type)) {
-        // Written both ways: HiGHS keeps the answer between its runs.
+        // Asked from several threads at once: the MIP solver's inner LPs, sub-MIPs and workers
+        // ask too (highs_interrupt_checks.patch), each with data of its own. Written both
+        // ways: HiGHS keeps the answer between its runs.
         if (in != nullptr) in->user_interrupt = prob.interrupt_state.load(std::memory_order_relaxed) == kStopping;
         return;
     }
