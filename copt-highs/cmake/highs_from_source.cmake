@@ -2,9 +2,12 @@
 #
 # The source is the highspy source distribution (it carries the whole HiGHS
 # tree), fetched through pip at a pinned version and checked against its hash
-# (highs_sdist.cmake); it is never part of our repository. The build is kept in
-# the user's cache directory, keyed by version, compiler and options, so that a
-# re-install (or a second checkout) reuses it instead of compiling HiGHS again.
+# (highs_sdist.cmake); it is never part of our repository. One small patch of
+# ours is applied to it (highs_interrupt_checks.patch: the user's interrupt
+# reaches the MIP solver's LP solves, sub-MIPs, workers and feasibility jump).
+# The build is kept in the user's cache directory, keyed by version, patch,
+# compiler and options, so that a re-install (or a second checkout) reuses it
+# instead of compiling HiGHS again.
 # A build is reused only while it holds exactly the files, by SHA-256, recorded
 # when it was made, and only from directories no one else can write to
 # (highs_cache.py checks both).
@@ -19,6 +22,9 @@
 
 include("${CMAKE_CURRENT_LIST_DIR}/highs_sdist.cmake")
 set(highs_cache_tool "${CMAKE_CURRENT_LIST_DIR}/highs_cache.py")
+set(highs_patch_tool "${CMAKE_CURRENT_LIST_DIR}/highs_patch.py")
+set(highs_patch "${CMAKE_CURRENT_LIST_DIR}/highs_interrupt_checks.patch")
+file(SHA256 "${highs_patch}" highs_patch_sha256)
 
 set(QUORLIX_HIGHS_VERSION 1.16.1)
 set(QUORLIX_HIGHS_SHA256 09d0f85d61ca8b1caa0b7bcaa02e75a51d11aaa5ff789b9d19637a99db6c56d4)
@@ -54,7 +60,7 @@ set(highs_options
 # code expects another layout keeps to its own directory.
 set(highs_cache_layout recorded-contents)
 string(SHA256 build_key
-  "${QUORLIX_HIGHS_SHA256};${CMAKE_CXX_COMPILER};${CMAKE_CXX_COMPILER_VERSION};${CMAKE_C_COMPILER};${highs_options};${highs_cache_layout}")
+  "${QUORLIX_HIGHS_SHA256};${highs_patch_sha256};${CMAKE_CXX_COMPILER};${CMAKE_CXX_COMPILER_VERSION};${CMAKE_C_COMPILER};${highs_options};${highs_cache_layout}")
 string(SUBSTRING "${build_key}" 0 16 build_key)
 set(highs_root "${cache_root}/highs-${QUORLIX_HIGHS_VERSION}-${build_key}")
 set(highs_prefix "${highs_root}/install")
@@ -119,6 +125,9 @@ function(quorlix_highs_build)
   if(NOT EXISTS "${QUORLIX_HIGHS_SOURCE_DIR}/highs.pc.in")
     file(WRITE "${QUORLIX_HIGHS_SOURCE_DIR}/highs.pc.in" "")
   endif()
+  # Strictly: a source the patch was not written for stops the build here.
+  quorlix_highs_run("patching it with ${highs_patch}"
+    ${Python_EXECUTABLE} "${highs_patch_tool}" "${QUORLIX_HIGHS_SOURCE_DIR}" "${highs_patch}")
 
   message(STATUS "HiGHS ${QUORLIX_HIGHS_VERSION}: building into ${highs_root} (once per compiler and version)")
   set(generator -G "${CMAKE_GENERATOR}")
@@ -167,4 +176,7 @@ else()
 endif()
 file(LOCK "${highs_lock}" RELEASE)
 
+# Looked up anew each time: a build directory made before the key changed has
+# the old build's location cached.
+unset(highs_DIR CACHE)
 find_package(highs ${QUORLIX_HIGHS_VERSION} EXACT CONFIG REQUIRED PATHS "${highs_prefix}" NO_DEFAULT_PATH)

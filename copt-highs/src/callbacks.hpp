@@ -22,6 +22,7 @@
 // check, and is not called again. No runtime mutex is held while the callback runs.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <deque>
@@ -78,8 +79,9 @@ struct MipSearch {
     LazyRows lazy;
     int rows_in_highs = 0;
     // A candidate was rejected in this run: the run stops at the next
-    // interrupt check and starts again with the new rows.
-    bool rejected = false;
+    // interrupt check and starts again with the new rows. Read by interrupt
+    // checks on the MIP's worker threads too.
+    std::atomic<bool> rejected{false};
     double best_rejected_objective = 0.0;
     // Solutions handed in by the callback, in order, until HiGHS asks for
     // one (it takes one at a time).

@@ -41,11 +41,13 @@ void on_highs_callback(int type, const std::string& message, const HighsCallback
     auto& prob = *static_cast<copt_prob_s*>(user);
     if (is_interrupt_check(type)) {
         if (type == kCallbackMipInterrupt && prob.search != nullptr) on_mip_event(*prob.search, type, out, in);
-        // Written both ways: HiGHS keeps the answer between its runs. A run
-        // whose candidate a lazy constraint cut off stops to start again.
+        // Asked from several threads at once: the MIP solver's inner LPs, sub-MIPs and workers
+        // ask too (highs_interrupt_checks.patch), each with data of its own, and only the MIP's
+        // own check is a MIP interrupt check. Written both ways: HiGHS keeps the answer between
+        // its runs. A run whose candidate a lazy constraint cut off stops to start again.
         if (in != nullptr)
             in->user_interrupt = prob.interrupt_state.load(std::memory_order_relaxed) == kStopping ||
-                                 (prob.search != nullptr && prob.search->rejected);
+                                 (prob.search != nullptr && prob.search->rejected.load(std::memory_order_relaxed));
         return;
     }
     if (type == kCallbackMipSolution || type == kCallbackMipImprovingSolution || type == kCallbackMipUserSolution) {

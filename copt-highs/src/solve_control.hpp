@@ -2,9 +2,10 @@
 //
 // Each problem's HiGHS instance has one callback, installed when the problem is
 // created, that serves both: at HiGHS's interrupt checks (simplex, IPM, MIP,
-// PDLP) it reports whether COPT_Interrupt was called, and for each piece of
-// HiGHS's log it cuts the text into lines for the COPT log callback and writes
-// it to the log file. HiGHS's own log_file option stays unset: a failed open
+// PDLP, and with our patch of HiGHS those inside the MIP solver's LPs,
+// sub-MIPs and workers) it reports whether COPT_Interrupt was called, and for
+// each piece of HiGHS's log it cuts the text into lines for the COPT log
+// callback and writes it to the log file. HiGHS's own log_file option stays unset: a failed open
 // there is ignored after the old file has been closed.
 #pragma once
 

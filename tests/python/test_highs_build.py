@@ -330,3 +330,93 @@ def test_reused_build_others_can_write_is_refused(tmp_path, build_name):
     assert run.returncode != 0
     assert (f"refusing the build cache {tmp_path / 'cache'}: {header} can be written by others than its owner "
             "(mode 0666)") in flat(run)
+
+
+PATCH_TOOL = REPO / "copt-highs" / "cmake" / "highs_patch.py"
+CARRIED_PATCH = REPO / "copt-highs" / "cmake" / "highs_interrupt_checks.patch"
+
+_TWO_FILE_PATCH = """Why: a header line before the diff is ignored.
+
+--- a/highs/one.cpp
++++ b/highs/one.cpp
+@@ -2,3 +2,4 @@
+ two
+-three
++THREE
++three and a half
+ four
+@@ -7,2 +8,2 @@
+ seven
+-eight
++EIGHT
+--- a/highs/two.cpp
++++ b/highs/two.cpp
+@@ -1,2 +1,3 @@
++zero
+ one
+ two
+"""
+
+
+def patch_source(root: pathlib.Path) -> pathlib.Path:
+    (root / "highs").mkdir(parents=True)
+    (root / "highs" / "one.cpp").write_text("".join(f"{word}\n" for word in
+                                                     "one two three four five six seven eight".split()))
+    (root / "highs" / "two.cpp").write_text("one\ntwo\n")
+    return root
+
+
+def apply_patch(source: pathlib.Path, text: str, tmp_path: pathlib.Path) -> subprocess.CompletedProcess[str]:
+    patch = tmp_path / "change.patch"
+    patch.write_text(text)
+    return subprocess.run([sys.executable, str(PATCH_TOOL), str(source), str(patch)], capture_output=True,
+                          text=True, timeout=60)
+
+
+def test_patch_applies_every_hunk_of_every_file(tmp_path):
+    source = patch_source(tmp_path / "src")
+    run = apply_patch(source, _TWO_FILE_PATCH, tmp_path)
+    assert run.returncode == 0, run.stdout + run.stderr
+    assert (source / "highs" / "one.cpp").read_text().split() == [
+        "one", "two", "THREE", "three", "and", "a", "half", "four", "five", "six", "seven", "EIGHT"]
+    assert (source / "highs" / "two.cpp").read_text() == "zero\none\ntwo\n"
+
+
+@pytest.mark.parametrize(
+    ("applied_before", "edit", "reason"),
+    [
+        (True, lambda text: text, "highs/one.cpp: hunk at line 2 does not match the source"),
+        (False, lambda text: text.replace("@@ -7,2 +8,2 @@", "@@ -6,2 +7,2 @@"),
+         "highs/one.cpp: hunk at line 6 does not match the source"),  # no offset is searched for
+        (False, lambda text: text.replace("highs/two.cpp", "highs/three.cpp"),
+         "highs/three.cpp: No such file or directory"),
+        (False, lambda text: text.replace("b/highs/two.cpp", "b/../two.cpp"),
+         "b/../two.cpp: not a path inside the source"),
+        (False, lambda text: text.replace(" four\n@@", "@@"), "hunk at line 2 of highs/one.cpp: cut short"),
+    ],
+    ids=["applied-twice", "moved-hunk", "missing-file", "path-outside", "short-hunk"],
+)
+def test_patch_that_does_not_apply_changes_nothing(tmp_path, applied_before, edit, reason):
+    source = patch_source(tmp_path / "src")
+    if applied_before:
+        assert apply_patch(source, _TWO_FILE_PATCH, tmp_path).returncode == 0
+    before = {path: path.read_bytes() for path in (source / "highs").iterdir()}
+    run = apply_patch(source, edit(_TWO_FILE_PATCH), tmp_path)
+    assert (run.returncode, run.stdout.strip()) == (1, f"{tmp_path / 'change.patch'}: {reason}")
+    assert {path: path.read_bytes() for path in (source / "highs").iterdir()} == before
+
+
+def test_carried_patch_applies_to_the_pinned_source(tmp_path):
+    """The pinned archive from the build cache, where a build left it; the build itself applies the
+    patch too, so this only says sooner, and by file, when a new patch does not fit."""
+    archives = sorted(pathlib.Path(os.environ.get("QUORLIX_CACHE_DIR", pathlib.Path.home() / ".cache" / "quorlix-copt"))
+                      .glob(f"highs-{VERSION}-*/{SDIST}"))
+    archive = next((path for path in archives if sha256(path) == PINNED), None)
+    if archive is None:
+        pytest.skip("no pinned HiGHS archive in the build cache")
+    with tarfile.open(archive) as tar:
+        members = [member for member in tar.getmembers() if member.name.startswith(f"highspy-{VERSION}/highs/mip/")]
+        tar.extractall(tmp_path, members=members, filter="data")
+    run = subprocess.run([sys.executable, str(PATCH_TOOL), str(tmp_path / f"highspy-{VERSION}"), str(CARRIED_PATCH)],
+                         capture_output=True, text=True, timeout=60)
+    assert run.returncode == 0, run.stdout + run.stderr

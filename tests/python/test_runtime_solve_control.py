@@ -62,6 +62,43 @@ def test_interrupt_from_another_thread_stops_the_solve_with_status_10_and_its_in
     assert all(v in (0.0, 1.0) or abs(v - round(v)) < 1e-6 for v in prob.solution())
 
 
+def wide_packing(prob: Problem, cols: int = 3000, rows: int = 2000) -> tuple[list[list[tuple[int, float]]], list[float]]:
+    """A 0-1 packing MIP whose root LP takes HiGHS's simplex thousands of iterations; all zeros is
+    feasible, so HiGHS has an incumbent before that LP. Returns its rows and right-hand sides."""
+    rng = random.Random(3)
+    matrix = [[(j, float(rng.randint(1, 100))) for j in rng.sample(range(cols), 10)] for _ in range(rows)]
+    rhs = [float(rng.randint(100, 300)) for _ in range(rows)]
+    assert prob.add_cols([0.0] * cols, [1.0] * cols, types="B" * cols) == 0
+    assert prob.add_rows(matrix, [-1e30] * rows, rhs) == 0
+    prob.set_objective([float(rng.randint(1, 100)) for _ in range(cols)], -1)
+    return matrix, rhs
+
+
+def test_an_interrupt_before_the_root_lp_stops_that_lp(prob):
+    """Asked for from the log callback at HiGHS's first incumbent (after its last limit check
+    before the root node), the interrupt must stop the root LP itself: HiGHS's simplex checks every
+    100 iterations, where this LP needs thousands, and the solve then ends interrupted with the
+    incumbent, before any bound of the LP."""
+    matrix, rhs = wide_packing(prob)
+    asked: list[bool] = []
+
+    def on_line(message: bytes, _) -> None:
+        if not asked and message[:4].strip() in (b"z", b"J"):  # a display line: trivial zero, feasibility jump
+            asked.append(prob.lib.COPT_Interrupt(prob.handle) == 0)
+
+    callback = LOG_CALLBACK(on_line)
+    assert prob.lib.COPT_SetLogCallback(prob.handle, callback, None) == 0
+    assert prob.lib.COPT_SetIntParam(prob.handle, b"LogToConsole", 0) == 0
+    assert prob.lib.COPT_SetIntParam(prob.handle, b"Logging", 1) == 0
+    assert prob.solve() == INTERRUPTED
+    assert asked == [True]
+    assert prob.int_attr("SimplexIter") < 100
+    assert prob.int_attr("HasSol") == 1
+    values = prob.solution()
+    assert all(v in (0.0, 1.0) for v in values)
+    assert all(sum(a * values[j] for j, a in row) <= bound + 1e-6 for row, bound in zip(matrix, rhs))
+
+
 def test_an_interrupt_is_spent_by_the_solve_it_stopped(prob):
     small_lp(quiet(prob))
     assert prob.lib.COPT_Interrupt(prob.handle) == 0  # before the solve: it stops at its first check

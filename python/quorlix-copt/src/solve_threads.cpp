@@ -3,20 +3,27 @@
 #include <pthread.h>
 
 #include <condition_variable>
-#include <deque>
 #include <mutex>
 #include <thread>
 #include <utility>
+#include <vector>
 
 namespace quorlix {
 namespace {
 
+// A pool thread waiting for its next job.
+struct Idle {
+    std::condition_variable wake;
+    std::function<void()> job;  // set by submit_solve_job, which then wakes the thread
+};
+
 // Never destroyed: its threads run until the process ends.
 struct Pool {
     std::mutex mutex;
-    std::condition_variable wake;
-    std::deque<std::function<void()>> jobs;
-    int idle = 0;            // threads waiting for a job
+    // The most recently idle last: a job goes to the thread that solved last,
+    // whose HiGHS worker pool (sized by the last solve's thread count) and
+    // caches are the likeliest to fit, rather than to the longest idle one.
+    std::vector<Idle*> idle;
     bool fork_handlers = false;
 };
 
@@ -25,18 +32,15 @@ Pool& pool() {
     return *threads;
 }
 
-void serve() noexcept {
+void serve(std::function<void()> job) noexcept {
     Pool& threads = pool();
-    std::unique_lock lock(threads.mutex);
+    Idle self;
     for (;;) {
-        ++threads.idle;
-        threads.wake.wait(lock, [&] { return !threads.jobs.empty(); });
-        --threads.idle;
-        std::function<void()> job = std::move(threads.jobs.front());
-        threads.jobs.pop_front();
-        lock.unlock();
         job();
-        lock.lock();
+        std::unique_lock lock(threads.mutex);
+        threads.idle.push_back(&self);
+        self.wake.wait(lock, [&] { return static_cast<bool>(self.job); });
+        job = std::exchange(self.job, nullptr);
     }
 }
 
@@ -46,8 +50,7 @@ void after_fork_in_parent() { pool().mutex.unlock(); }
 void after_fork_in_child() {
     Pool& threads = pool();
     threads.mutex.unlock();
-    threads.idle = 0;
-    threads.jobs.clear();
+    threads.idle.clear();
 }
 
 }  // namespace
@@ -60,10 +63,15 @@ void submit_solve_job(std::function<void()> job) {
             throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
         threads.fork_handlers = true;
     }
-    // One idle thread per queued job; otherwise a new one.
-    if (threads.idle <= static_cast<int>(threads.jobs.size())) std::thread(serve).detach();
-    threads.jobs.push_back(std::move(job));
-    threads.wake.notify_one();
+    if (threads.idle.empty()) {
+        threads.idle.reserve(threads.idle.capacity() + 1);  // so that the thread can always go idle again
+        std::thread(serve, std::move(job)).detach();
+        return;
+    }
+    Idle* next = threads.idle.back();
+    threads.idle.pop_back();
+    next->job = std::move(job);
+    next->wake.notify_one();
 }
 
 }  // namespace quorlix

@@ -1,7 +1,8 @@
 // The threads on which the module runs solves for awaitables: a pool that grows
 // by one thread whenever a job finds none idle, so that every solve submitted
 // starts at once, and keeps its threads (and with them HiGHS's worker pool of
-// each) for the next solves. The threads hold no interpreter state of their own.
+// each) for the next solves, each going to the thread that went idle last.
+// The threads hold no interpreter state of their own.
 //
 //   submit_solve_job([=] { ... without the interpreter lock ... });  // may throw
 #pragma once
