@@ -17,6 +17,11 @@ wherever it runs, for either side (highspy's library has no symbols to toggle on
     PYTHONHASHSEED=0 valgrind --tool=callgrind --callgrind-out-file=/tmp/cg.%p \\
         python3 bench/solve_parity.py --count lp-100 quorlix 1
 
+The fixed cost of optimize(): `--native-solve PROGRAM` also times optimize() on the 10-row LP of
+solve_control.py (Ctrl-C forwarded, and SIGINT ignored) against PROGRAM, bench_native_solve, the C++
+program calling COPT_Solve on the same LP (`cmake --build build/bench --target bench_native_solve`
+after bench/run.py has configured build/bench).
+
 QUORLIX_HIGHS_LIB, when set, is the libcopt.so to load instead of the installed runtime's.
 """
 
@@ -27,6 +32,7 @@ import json
 import math
 import os
 import statistics
+import subprocess
 import sys
 import time
 from pathlib import Path
@@ -173,6 +179,17 @@ def summary(rows: list[dict]) -> list[str]:
     return lines
 
 
+def fixed_cost(program: str) -> str:
+    from solve_control import fixed_cost as module_fixed_cost
+
+    library = str(Path(quorlix_highs.home()) / "lib" / "libcopt.so")  # the one small_lp() solves on
+    native = json.loads(subprocess.run([program, library], capture_output=True, text=True,
+                                       check=True).stdout)["seconds_per_solve"]
+    ours = module_fixed_cost()
+    return (f"optimize() of the 10-row LP: {ours['forwarded'] * 1e6:.1f} us with Ctrl-C forwarded, "
+            f"{ours['ignored'] * 1e6:.1f} us with SIGINT ignored; C++ COPT_Solve: {native * 1e6:.1f} us")
+
+
 def count(name: str, side: str, solves: int) -> None:
     data = next(m for m in all_models() if m.name == name)
     for _ in range(max(solves, 1)):
@@ -193,6 +210,7 @@ def main() -> None:
     parser.add_argument("--warm-n", type=int, nargs="*", default=[60, 100])
     parser.add_argument("--json", help="write the rows to this file")
     parser.add_argument("--count", nargs=3, metavar=("NAME", "SIDE", "SOLVES"))
+    parser.add_argument("--native-solve", metavar="PROGRAM", help="bench_native_solve, for the fixed cost")
     args = parser.parse_args()
     if args.count:
         count(args.count[0], args.count[1], int(args.count[2]))
@@ -217,6 +235,8 @@ def main() -> None:
     for row in warm_rows:
         print(f"{row['model']:>22}     ours {row['ours_s'] * 1e3:9.3f} ms  highspy {row['highspy_s'] * 1e3:9.3f} ms  "
               f"{row['ratio']:.3f}x [{row['ratio_fastest']:.3f}-{row['ratio_slowest']:.3f}]  {row['counts']}")
+    if args.native_solve:
+        print(fixed_cost(args.native_solve))
     if args.json:
         Path(args.json).write_text(json.dumps({"models": rows, "warm": warm_rows}, indent=1))
 
