@@ -6,7 +6,8 @@ and a warm re-solve of the bench LP after changing 1% of its right-hand sides on
 
 Every solve is of a freshly built model (building is not timed); the two sides alternate, each
 model `repeat` times, and a model's figure is the ratio of the median times (the spread is the
-ratio of the fastest and of the slowest pair). Iteration and node counts must be equal on both
+lowest and highest ratio of the k-th fastest of each side); the ratio of the fastest times, which a
+loaded machine disturbs least, is summarized as well. Iteration and node counts must be equal on both
 sides, or the model is marked. Geometric means are taken per class: highspy's median below 1 ms,
 from 1 ms to 50 ms, above 50 ms.
 
@@ -105,6 +106,7 @@ def compare(data: ModelData, repeat: int) -> dict:
         "ratio": statistics.median(ours) / statistics.median(theirs),
         "ratio_fastest": pairs[0],
         "ratio_slowest": pairs[-1],
+        "ratio_best": min(ours) / min(theirs),
         "counts": sorted(counts),
         "same_counts": same_counts,
         "same_objective": same_objective,
@@ -165,17 +167,19 @@ def compare_warm(n: int, repeat: int) -> dict:
 CLASSES = (("below 1 ms", 0.0, 1e-3), ("1 ms to 50 ms", 1e-3, 50e-3), ("above 50 ms", 50e-3, math.inf))
 
 
+def geometric_mean(values: list[float]) -> float:
+    return math.exp(statistics.fmean(math.log(x) for x in values))
+
+
 def summary(rows: list[dict]) -> list[str]:
     lines = []
-    for label, low, high in CLASSES:
-        ratios = [r["ratio"] for r in rows if low <= r["highspy_s"] < high]
-        if ratios:
-            mean = math.exp(statistics.fmean(math.log(x) for x in ratios))
-            lines.append(f"{label}: geometric mean {mean:.3f}x over {len(ratios)} models")
-    above = [r["ratio"] for r in rows if r["highspy_s"] >= 1e-3]
-    if above:
-        lines.append(f"above 1 ms: geometric mean {math.exp(statistics.fmean(math.log(x) for x in above)):.3f}x "
-                     f"over {len(above)} models")
+    classes = (*CLASSES, ("above 1 ms", 1e-3, math.inf))
+    for label, low, high in classes:
+        chosen = [r for r in rows if low <= r["highspy_s"] < high]
+        if chosen:
+            lines.append(f"{label}: geometric mean {geometric_mean([r['ratio'] for r in chosen]):.3f}x of the medians, "
+                         f"{geometric_mean([r['ratio_best'] for r in chosen]):.3f}x of the fastest, "
+                         f"over {len(chosen)} models")
     return lines
 
 
