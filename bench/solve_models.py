@@ -2,7 +2,7 @@
 all generated here from fixed seeds so that both sides solve the identical model.
 
 Each is a models.ModelData, fed to our module and to highspy by their array builders. Sizes are
-chosen so that the set spans solves from a few hundred microseconds to about a second.
+chosen so that the set spans solves from a few hundred microseconds to a few seconds.
 """
 
 from __future__ import annotations
