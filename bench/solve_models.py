@@ -1,7 +1,7 @@
 """The models of the solve-time comparison: 33 LPs and MIPs from 11 families, three sizes each,
 all generated here from fixed seeds so that both sides solve the identical model.
 
-Each is a models.ModelData, fed to our module and to highspy by their array builders. Sizes are
+Each is a models.ModelData, built by our module from its lists and by highspy with its array calls. Sizes are
 chosen so that the set spans solves from a few hundred microseconds to a few seconds.
 """
 
