@@ -6,8 +6,8 @@
 # ours is applied to it (highs_interrupt_checks.patch: the user's interrupt
 # reaches the MIP solver's LP solves, sub-MIPs, workers and feasibility jump).
 # The build is kept in the user's cache directory, keyed by version, patch,
-# compiler and options, so that a re-install (or a second checkout) reuses it
-# instead of compiling HiGHS again.
+# compiler (highs_compiler.cmake) and options, so that a re-install (or a second
+# checkout) reuses it instead of compiling HiGHS again.
 # A build is reused only while it holds exactly the files, by SHA-256, recorded
 # when it was made, and only from directories no one else can write to
 # (highs_cache.py checks both).
@@ -29,6 +29,7 @@ file(SHA256 "${highs_patch}" highs_patch_sha256)
 set(QUORLIX_HIGHS_VERSION 1.16.1)
 set(QUORLIX_HIGHS_SHA256 09d0f85d61ca8b1caa0b7bcaa02e75a51d11aaa5ff789b9d19637a99db6c56d4)
 set(sdist_name "highspy-${QUORLIX_HIGHS_VERSION}.tar.gz")
+include("${CMAKE_CURRENT_LIST_DIR}/highs_compiler.cmake")
 
 if(DEFINED ENV{QUORLIX_CACHE_DIR} AND NOT "$ENV{QUORLIX_CACHE_DIR}" STREQUAL "")
   set(cache_root "$ENV{QUORLIX_CACHE_DIR}")
@@ -59,8 +60,9 @@ set(highs_options
 # How a build directory is laid out (its record of contents); a checkout whose
 # code expects another layout keeps to its own directory.
 set(highs_cache_layout recorded-contents)
+list(APPEND highs_options ${highs_compiler_options})
 string(SHA256 build_key
-  "${QUORLIX_HIGHS_SHA256};${highs_patch_sha256};${CMAKE_CXX_COMPILER};${CMAKE_CXX_COMPILER_VERSION};${CMAKE_C_COMPILER};${highs_options};${highs_cache_layout}")
+  "${QUORLIX_HIGHS_SHA256};${highs_patch_sha256};${highs_cxx_compiler};${highs_compiler_version};${highs_c_compiler};${highs_options};${highs_cache_layout}")
 string(SUBSTRING "${build_key}" 0 16 build_key)
 set(highs_root "${cache_root}/highs-${QUORLIX_HIGHS_VERSION}-${build_key}")
 set(highs_prefix "${highs_root}/install")
@@ -136,7 +138,7 @@ function(quorlix_highs_build)
   endif()
   quorlix_highs_run("configuring"
     ${CMAKE_COMMAND} -S "${QUORLIX_HIGHS_SOURCE_DIR}" -B "${highs_root}/build" ${generator}
-    "-DCMAKE_C_COMPILER=${CMAKE_C_COMPILER}" "-DCMAKE_CXX_COMPILER=${CMAKE_CXX_COMPILER}"
+    "-DCMAKE_C_COMPILER=${highs_c_compiler}" "-DCMAKE_CXX_COMPILER=${highs_cxx_compiler}"
     "-DCMAKE_INSTALL_PREFIX=${highs_prefix}" ${highs_options})
   quorlix_highs_run("building" ${CMAKE_COMMAND} --build "${highs_root}/build" --parallel)
   quorlix_highs_run("installing" ${CMAKE_COMMAND} --install "${highs_root}/build")

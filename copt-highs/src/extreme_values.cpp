@@ -13,25 +13,35 @@ namespace {
 constexpr double kLargeMatrixValue = 1e15;
 constexpr double kLargeBoundOrCost = 1e20;
 
-bool any_at_least(const std::vector<double>& values, double limit) {
-    return std::ranges::any_of(values, [limit](double v) { return std::isfinite(v) && std::fabs(v) >= limit; });
+double largest_finite(const std::vector<double>& values) {
+    constexpr double kInfinity = std::numeric_limits<double>::infinity();
+    double largest = 0.0;
+    for (const double v : values) {
+        const double magnitude = std::fabs(v);  // NaN compares false below, as infinity does
+        if (magnitude < kInfinity && magnitude > largest) largest = magnitude;
+    }
+    return largest;
 }
 
 }  // namespace
 
-bool beyond_highs_defaults(const HighsLp& lp) noexcept {
-    return any_at_least(lp.a_matrix_.value_, kLargeMatrixValue) || any_at_least(lp.col_cost_, kLargeBoundOrCost) ||
-           any_at_least(lp.col_lower_, kLargeBoundOrCost) || any_at_least(lp.col_upper_, kLargeBoundOrCost) ||
-           any_at_least(lp.row_lower_, kLargeBoundOrCost) || any_at_least(lp.row_upper_, kLargeBoundOrCost);
+LargestValues largest_values(const HighsLp& lp) noexcept {
+    return {.matrix = largest_finite(lp.a_matrix_.value_),
+            .cost = largest_finite(lp.col_cost_),
+            .bound = std::max({largest_finite(lp.col_lower_), largest_finite(lp.col_upper_),
+                               largest_finite(lp.row_lower_), largest_finite(lp.row_upper_)})};
 }
 
-bool too_far_apart_for_a_warm_start(const HighsLp& lp, const HighsOptions& options) noexcept {
+bool beyond_highs_defaults(const LargestValues& largest) noexcept {
+    return largest.matrix >= kLargeMatrixValue || largest.cost >= kLargeBoundOrCost ||
+           largest.bound >= kLargeBoundOrCost;
+}
+
+bool too_far_apart_for_a_warm_start(const LargestValues& largest, const HighsOptions& options) noexcept {
     constexpr double eps = std::numeric_limits<double>::epsilon();
-    const double bound_limit = options.primal_feasibility_tolerance / eps;
-    return any_at_least(lp.a_matrix_.value_, 1.0 / options.dual_feasibility_tolerance) ||
-           any_at_least(lp.col_cost_, options.dual_feasibility_tolerance / eps) ||
-           any_at_least(lp.col_lower_, bound_limit) || any_at_least(lp.col_upper_, bound_limit) ||
-           any_at_least(lp.row_lower_, bound_limit) || any_at_least(lp.row_upper_, bound_limit);
+    return largest.matrix >= 1.0 / options.dual_feasibility_tolerance ||
+           largest.cost >= options.dual_feasibility_tolerance / eps ||
+           largest.bound >= options.primal_feasibility_tolerance / eps;
 }
 
 bool integer_column_with_a_far_bound(const HighsLp& lp) noexcept {

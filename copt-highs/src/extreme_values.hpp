@@ -11,9 +11,19 @@
 
 namespace copt_highs {
 
+// The largest finite magnitudes among the model's matrix entries, costs and
+// bounds (of columns and rows), 0 where there is none: one pass over each
+// array, which every solve makes (a warm re-solve may take little more).
+struct LargestValues {
+    double matrix = 0.0;
+    double cost = 0.0;
+    double bound = 0.0;
+};
+[[nodiscard]] LargestValues largest_values(const HighsLp& lp) noexcept;
+
 // True when a finite matrix entry is 1e15 or more in magnitude, or a finite
 // bound or cost 1e20 or more: HiGHS's own defaults take those as infinite.
-[[nodiscard]] bool beyond_highs_defaults(const HighsLp& lp) noexcept;
+[[nodiscard]] bool beyond_highs_defaults(const LargestValues& largest) noexcept;
 
 // True when the model's values are too far apart for HiGHS's simplex to start
 // from an earlier basis (which skips presolve): a matrix entry of at least
@@ -22,7 +32,7 @@ namespace copt_highs {
 // error exceeds the dual or primal tolerance. Started from a basis, the
 // simplex then stops at optima that presolve shows are not there, or ends in
 // numerical trouble where a fresh solve concludes.
-[[nodiscard]] bool too_far_apart_for_a_warm_start(const HighsLp& lp, const HighsOptions& options) noexcept;
+[[nodiscard]] bool too_far_apart_for_a_warm_start(const LargestValues& largest, const HighsOptions& options) noexcept;
 
 // True when an integer column has a finite bound of 1e6 or more in magnitude.
 // When presolve merges two duplicate columns, its postsolve steps through the

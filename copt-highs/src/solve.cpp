@@ -49,7 +49,9 @@ Failure no_solution() {
 // would run past any time limit).
 void choose_start(copt_prob_s& prob) {
     const HighsLp& lp = prob.highs.getLp();
-    const bool extreme = beyond_highs_defaults(lp) || too_far_apart_for_a_warm_start(lp, prob.highs.getOptions());
+    const LargestValues largest = largest_values(lp);
+    const bool extreme =
+        beyond_highs_defaults(largest) || too_far_apart_for_a_warm_start(largest, prob.highs.getOptions());
     if (extreme || !prob.last_solve_optimal) prob.highs.clearSolver();
     prob.highs.setOptionValue("mip_heuristic_run_rens", !extreme);
     prob.highs.setOptionValue("parallel", extreme ? "off" : "choose");

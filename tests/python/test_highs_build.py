@@ -68,7 +68,8 @@ def hostile_sdist(directory: pathlib.Path, marker: pathlib.Path) -> pathlib.Path
 def environment(**settings: str) -> dict[str, str]:
     """This environment with `settings`; the build's tools run as they would in an install, without
     a local archive and without the sanitized run's preloaded runtime."""
-    env = {key: value for key, value in os.environ.items() if key not in ("QUORLIX_HIGHS_SDIST", "LD_PRELOAD")}
+    unset = ("QUORLIX_HIGHS_SDIST", "QUORLIX_HIGHS_CC", "QUORLIX_HIGHS_CXX", "LD_PRELOAD")
+    env = {key: value for key, value in os.environ.items() if key not in unset}
     env.update(settings)
     return env
 
@@ -256,19 +257,73 @@ def test_offline_build_takes_the_local_archive_and_checks_it(tmp_path):
     assert not list((tmp_path / "cache").glob("*/src"))
 
 
-@pytest.fixture(scope="module")
-def build_name(tmp_path_factory) -> str:
-    """The directory name this machine's build gives HiGHS, learnt from a configure that stops at
-    once: its cache is empty and the archive it is pointed at does not exist."""
-    tmp_path = tmp_path_factory.mktemp("key-probe")
+def probe_build(tmp_path: pathlib.Path, **settings: str) -> tuple[str, str]:
+    """The directory name a build with `settings` gives HiGHS, and the configure's output, learnt
+    from a configure that stops at once: its cache is empty and its archive does not exist."""
     cache = tmp_path / "cache"
     missing = tmp_path / "missing.tar.gz"
     run = configure(tmp_path / "build", environment(QUORLIX_CACHE_DIR=str(cache),
-                                                               QUORLIX_HIGHS_SDIST=str(missing)))
+                                                    QUORLIX_HIGHS_SDIST=str(missing), **settings))
     assert run.returncode != 0
     assert f"cannot copy QUORLIX_HIGHS_SDIST ({missing})" in flat(run)
     (build,) = cache.iterdir()
-    return build.name
+    return build.name, flat(run)
+
+
+@pytest.fixture(scope="module")
+def build_name(tmp_path_factory) -> str:
+    """The directory name this machine's build gives HiGHS."""
+    return probe_build(tmp_path_factory.mktemp("key-probe"))[0]
+
+
+def newest_clang() -> str | None:
+    """A clang++ of version 19 or newer on PATH, as the build looks for one."""
+    for name in ("clang++", "clang++-22", "clang++-21", "clang++-20", "clang++-19"):
+        path = shutil.which(name)
+        if not path:
+            continue
+        version = subprocess.run([path, "-dumpversion"], capture_output=True, text=True).stdout.strip()
+        if version and int(version.split(".")[0]) >= 19 and shutil.which(name.replace("clang++", "clang")):
+            return path
+    return None
+
+
+def test_compilers_named_in_the_environment_build_highs_into_a_directory_of_their_own(tmp_path):
+    gcc, gxx, cc, cxx = (shutil.which(name) for name in ("gcc", "g++", "cc", "c++"))
+    if not (gcc and gxx and cc and cxx):
+        pytest.skip("needs gcc, g++, cc and c++ on PATH")
+    gnu, gnu_output = probe_build(tmp_path / "gnu", QUORLIX_HIGHS_CC="gcc", QUORLIX_HIGHS_CXX="g++")
+    generic, generic_output = probe_build(tmp_path / "generic", QUORLIX_HIGHS_CC="cc", QUORLIX_HIGHS_CXX="c++")
+    assert f"HiGHS {VERSION}: built by {gxx} (" in gnu_output
+    assert f"HiGHS {VERSION}: built by {cxx} (" in generic_output
+    assert gnu != generic
+
+
+def test_highs_is_built_by_clang_when_one_is_found(tmp_path):
+    clang = newest_clang()
+    if clang is None:
+        pytest.skip("no clang++ of version 19 or newer on PATH")
+    _, output = probe_build(tmp_path)
+    assert f"HiGHS {VERSION}: built by {clang} (clang-" in output
+
+
+@pytest.mark.parametrize(
+    ("settings", "message"),
+    [
+        ({"QUORLIX_HIGHS_CC": "gcc"}, "HiGHS: set both QUORLIX_HIGHS_CC and QUORLIX_HIGHS_CXX, or neither"),
+        ({"QUORLIX_HIGHS_CXX": "g++"}, "HiGHS: set both QUORLIX_HIGHS_CC and QUORLIX_HIGHS_CXX, or neither"),
+        ({"QUORLIX_HIGHS_CC": "gcc", "QUORLIX_HIGHS_CXX": "no-such-compiler++"},
+         "HiGHS: QUORLIX_HIGHS_CXX (no-such-compiler++) is not a program found on PATH"),
+    ],
+    ids=["c-only", "c++-only", "missing-compiler"],
+)
+def test_half_a_compiler_pair_or_a_missing_compiler_is_refused_before_the_cache_is_touched(tmp_path, settings,
+                                                                                           message):
+    cache = tmp_path / "cache"
+    run = configure(tmp_path / "build", environment(QUORLIX_CACHE_DIR=str(cache), **settings))
+    assert run.returncode != 0
+    assert message in flat(run)
+    assert not cache.exists()
 
 
 def recorded_build(cache: pathlib.Path, name: str) -> pathlib.Path:

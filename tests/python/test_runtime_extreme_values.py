@@ -197,3 +197,34 @@ def test_a_refused_cost_leaves_a_column_as_it_was_for_later_solves(model, cost):
     model.set_objective_coefficient(x, 1.0)
     assert model.optimize() == OPTIMAL
     assert model.get_objective_value() == pytest.approx(0.5)
+
+
+def far_value(where: str):
+    """max x + y over x + 2y <= 4, 3x + y <= 6 (optimum x = 1.6, y = 1.2), with one value 1e10 in
+    magnitude placed where it does not move the optimum; "none" has infinite bounds only."""
+
+    def build(m: Model) -> None:
+        x = m.add_variable(ub=1e10 if where == "column-bound" else math.inf)
+        y = m.add_variable(lb=-math.inf if where == "none" else 0.0, ub=10.0)
+        z = m.add_variable(ub=1.0)
+        m.add_constraint([x, y], [1.0, 2.0], 0.0, "<", 4.0)
+        m.add_constraint([x, y], [3.0, 1.0], 0.0, ">" if where == "row-bound" else "<",
+                         -1e10 if where == "row-bound" else 6.0)
+        if where == "row-bound":
+            m.add_constraint([x, y], [3.0, 1.0], 0.0, "<", 6.0)
+        m.add_constraint([y, z], [-1.0, 1e8 if where == "matrix" else 1.0], 0.0, "<", 1e8)
+        m.set_objective([x, y, z], [1.0, 1.0, -1e10 if where == "cost" else -1.0], 0.0, 1)
+
+    return build
+
+
+@pytest.mark.parametrize("where", ["none", "column-bound", "row-bound", "cost", "matrix"])
+def test_an_unchanged_model_is_solved_again_from_its_basis_unless_its_values_are_far_apart(model, where):
+    # A re-solve from the last basis takes no iteration; a fresh one (presolve off) takes some.
+    model.set_optimizer_attr("Presolve", 0)
+    far_value(where)(model)
+    assert model.optimize() == OPTIMAL
+    assert model.get_model_attr("SimplexIter") > 0
+    assert model.optimize() == OPTIMAL
+    assert model.get_objective_value() == pytest.approx(2.8)
+    assert (model.get_model_attr("SimplexIter") == 0) == (where == "none")
