@@ -330,6 +330,37 @@ def test_lazy_constraints_leave_the_model_as_it_was():
     assert model.get_constraint_values() == pytest.approx([2.0] * n)
 
 
+def test_a_candidate_whose_callback_raised_is_not_accepted_and_the_solve_is_interrupted():
+    # The exception comes before the subtours are cut off: that candidate was never judged.
+    points = tsp_lazy.random_points(12, 5)
+    model = quorlix_copt.Model(dll_path=quorlix_highs.home())
+    model.set_optimizer_attr("Silent", True)
+    n = len(points)
+    pairs = [(i, j) for i in range(n) for j in range(i + 1, n)]
+    x = model.add_variables(len(pairs), vtypes=["B"] * len(pairs))
+    for city in range(n):
+        touching = [x[k] for k, pair in enumerate(pairs) if city in pair]
+        model.add_constraint(touching, [1.0] * len(touching), 0.0, "=", 2.0)
+    model.set_objective(x, [math.dist(points[i], points[j]) for i, j in pairs], 0.0, 0)
+    tours = []
+
+    def fails_on_a_subtour(ctx):
+        values = ctx.candidate()
+        parts = tsp_lazy.loops(n, [pair for pair, v in zip(pairs, values) if v > 0.5])
+        if len(parts) == 1:
+            tours.append(values)
+            return
+        raise ValueError("subtours")
+
+    model.set_callback(fails_on_a_subtour, ["mip_solution"])
+    with pytest.raises(ValueError, match="subtours"):
+        model.optimize()
+    assert model.get_model_attr("Status") == 10
+    values = model.get_var_values()
+    assert values is None or values in tours
+    assert model.get_model_attr("HasSol") == (values is not None)
+
+
 def test_the_example_prints_its_tour():
     run = subprocess.run([sys.executable, str(EXAMPLES / "tsp_lazy.py"), "--cities", "12", "--seed", "4"],
                          capture_output=True, text=True, timeout=300)
