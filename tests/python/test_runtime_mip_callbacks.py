@@ -172,6 +172,40 @@ def test_the_pool_of_a_knapsack_with_several_optima_holds_distinct_feasible_solu
         model.get_pool_objective_value(size)
 
 
+@pytest.mark.parametrize("change", [
+    pytest.param(lambda model: model.delete_vars([0]), id="delete_vars"),
+    pytest.param(lambda model: model.delete_constraints([0]), id="delete_constraints"),
+])
+def test_a_deletion_empties_the_pool(change):
+    model, _ = knapsack()
+    assert model.optimize() == 1 and model.get_pool_size() >= 1
+    change(model)
+    assert model.get_pool_size() == model.get_model_attr("PoolSols") == 0
+    with pytest.raises(IndexError, match=r"^pool solution index 0 is out of range \(the model has 0 pool"):
+        model.get_pool_solution(0)
+    with pytest.raises(IndexError, match=r"^pool solution index 0 is out of range"):
+        model.get_pool_objective_value(0)
+    # The next solve fills it again, in the new numbering.
+    assert model.optimize() == 1
+    assert model.get_pool_solution(0) == pytest.approx(model.get_var_values())
+
+
+def test_a_model_emptied_after_a_solve_reads_a_file_with_an_empty_pool(tmp_path):
+    model, _ = knapsack([1, 2, 3], [3, 4, 5], 4)
+    model.write(str(tmp_path / "small.mps"))
+    model, _ = knapsack()
+    assert model.optimize() == 1 and model.get_pool_size() >= 1
+    model.delete_constraints([0])
+    model.delete_vars(list(range(len(WEIGHTS))))
+    model.read(tmp_path / "small.mps")
+    assert model.get_pool_size() == model.get_model_attr("PoolSols") == 0
+    with pytest.raises(IndexError, match=r"^pool solution index 0 is out of range"):
+        model.get_pool_solution(0)
+    assert model.optimize() == 1
+    assert model.get_var_values() == pytest.approx([1.0, 0.0, 1.0])
+    assert model.get_pool_solution(0) == pytest.approx([1.0, 0.0, 1.0])
+
+
 def test_mip_relaxation_is_refused_by_the_runtime_and_nothing_changes():
     model, _ = knapsack()
     seen = []
