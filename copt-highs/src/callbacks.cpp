@@ -143,7 +143,9 @@ bool judge(MipSearch& search, const double* values, double objective, const High
         }
         CallbackCall call{search, COPT_CBCONTEXT_MIPSOL, out, values, objective};
         invoke(search, call);
-        if (call.violated) {
+        // A call that stopped the solve was cut short: the lazy constraints it
+        // would have added may cut the candidate off.
+        if (call.violated || !search.calling) {
             reject(search, objective);
             return false;
         }

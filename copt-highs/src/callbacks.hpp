@@ -19,7 +19,9 @@
 //
 // HiGHS forbids stopping from inside its solution events, so a callback that
 // returns nonzero or calls COPT_Interrupt stops the solve at the next interrupt
-// check, and is not called again. No runtime mutex is held while the callback runs.
+// check, and is not called again; a mip_solution call that stops it rejects its
+// candidate (the judgement was cut short), so the solve reports "interrupted"
+// with the best accepted solution. No runtime mutex is held while the callback runs.
 #pragma once
 
 #include <atomic>

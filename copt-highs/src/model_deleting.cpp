@@ -18,8 +18,9 @@ std::vector<HighsInt> mask_of(int count, const int* list, int limit) {
     return mask;
 }
 
-// What any deletion changes beside HiGHS: the start and the basis refer to the old numbering.
+// What any deletion changes beside HiGHS: the start, the basis and the pool refer to the old numbering.
 void forget_the_last_solve(copt_prob_s& prob) noexcept {
+    prob.pool.clear();
     prob.mip_start_cols.clear();
     prob.mip_start_values.clear();
     prob.last_solve_optimal = false;

@@ -120,12 +120,15 @@ Outcome<void> check_sides(const What& what, double lower, double upper) {
 
 bool below_infinity(double value) { return std::isfinite(value) && std::fabs(value) < NAX_COPT_INFINITY; }
 
-// What building would refuse, and what the runtime cannot hold, refused alike. Bounds may cross, as
+// What building would refuse, and what the runtime cannot hold, refused alike (a quadratic
+// objective is held; whether it can be solved is checked at the solve). Bounds may cross, as
 // after changes.
 Outcome<void> check_holdable(const HighsModel& model) {
     const HighsLp& lp = model.lp_;
-    if (model.hessian_.dim_ > 0 && model.hessian_.numNz() > 0)
-        return refuse(RetCode::invalid_argument, "the file has a quadratic objective, which the runtime does not hold");
+    for (const double value : model.hessian_.value_)
+        if (!below_infinity(value))
+            return refuse(RetCode::invalid_argument,
+                          "the quadratic objective has a coefficient of 1e30 or more in magnitude");
     if (!std::isfinite(lp.offset_))
         return refuse(RetCode::invalid_argument, "the objective constant " + number(lp.offset_) + " is not finite");
     for (HighsInt j = 0; j < lp.num_col_; ++j) {
@@ -192,6 +195,8 @@ HighsModel data_of(HighsModel&& read) {
         return t == HighsVarType::kInteger;
     });
     if (has_integer) data.integrality_ = std::move(lp.integrality_);
+    // The quadratic part lives in HiGHS, as one set by COPT_SetQuadObj (quadratic_objective.hpp).
+    if (read.hessian_.dim_ > 0 && read.hessian_.numNz() > 0) model.hessian_ = std::move(read.hessian_);
     return model;
 }
 
@@ -232,6 +237,7 @@ Outcome<void> read_model(copt_prob_s& prob, const char* path, ModelFormat format
     prob.num_rows = num_rows;
     prob.num_integer_cols = num_integer;
     prob.binary_cols.clear();
+    prob.pool.clear();
     prob.mip_start_cols.clear();
     prob.mip_start_values.clear();
     prob.last_solve_optimal = false;

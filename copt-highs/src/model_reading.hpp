@@ -12,9 +12,10 @@
 //    HiGHS drops or changes what it warns about, or reads what the writer of
 //    the file may not have meant);
 //  - what the runtime cannot hold is refused as building refuses it: a
-//    semi-continuous or semi-integer column, a quadratic objective, a cost or
-//    matrix entry of 1e30 or more in magnitude, a lower bound of +infinity or
-//    an upper bound of -infinity.
+//    semi-continuous or semi-integer column, a cost, matrix entry or
+//    quadratic coefficient of 1e30 or more in magnitude, a lower bound of
+//    +infinity or an upper bound of -infinity. A quadratic objective is held
+//    in HiGHS as COPT_SetQuadObj holds it; its convexity is checked at the solve.
 // Columns and rows keep the files' order and names, as HiGHS's readers give
 // them (the LP reader names an unnamed row "HiGHS_R{index}"). No file format
 // holds a binary type: an integer column with bounds [0, 1] stays 'I'.

@@ -109,6 +109,17 @@ def test_the_ids_go_on_from_the_files_and_every_method_takes_them(optional_fake,
     assert prob["cols"][2]["lb"] == -1.0 and prob["rows"][1]["entries"] == [[1, 1.0], [2, -1.0], [0, 4.0]]
 
 
+def test_set_objective_after_a_read_removes_a_quadratic_part_the_file_may_have_held(optional_fake, written):
+    model = new_model()
+    model.read(written)
+    optional_fake.reset()
+    model.set_objective([0], [1.0], 0.0, 0)
+    assert [c["fn"] for c in calls(optional_fake)][0] == "COPT_DelQuadObj"
+    optional_fake.reset()
+    model.set_objective([0], [2.0], 0.0, 0)  # once removed, set_objective makes its usual calls
+    assert "COPT_DelQuadObj" not in [c["fn"] for c in calls(optional_fake)]
+
+
 def test_a_read_discards_the_last_solution(optional_fake, written):
     model = new_model()
     assert model.optimize() == 1

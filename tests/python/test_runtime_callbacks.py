@@ -462,6 +462,37 @@ def test_lazy_subtour_constraints_give_the_brute_force_optimum_and_leave_the_mod
     assert prob.dbl_attr("ObjVal") <= tsp_brute_force(distance) + 1e-9
 
 
+@pytest.mark.parametrize("how", ["returns-nonzero", "calls-interrupt"])
+def test_a_candidate_whose_callback_stopped_the_solve_is_rejected(prob, how):
+    # Stopping before the subtours are cut off leaves the candidate unjudged: never accepted, never optimal.
+    distance = tsp_instance(12, seed=3)
+    n = len(distance)
+    edges = [(a, b) for a in range(n) for b in range(a + 1, n)]
+    assert prob.add_cols([0.0] * len(edges), [1.0] * len(edges), types="B" * len(edges)) == 0
+    assert prob.add_rows([[(e, 1.0) for e, (a, b) in enumerate(edges) if city in (a, b)] for city in range(n)],
+                         [2.0] * n, [2.0] * n) == 0
+    prob.set_objective([distance[a][b] for a, b in edges])
+    tours: list[list[float]] = []
+
+    def body(cbdata, context):
+        values = column_info(prob, cbdata, "MipCandidate", len(edges))
+        if len(subtours(n, edges, values)) == 1:
+            tours.append(values)
+            return 0
+        if how == "returns-nonzero":
+            return 1
+        assert prob.lib.COPT_Interrupt(prob.handle) == 0
+        return 0
+
+    Callback(prob, body, MIPSOL)
+    assert prob.solve() == INTERRUPTED
+    assert prob.int_attr("Status") == INTERRUPTED
+    if prob.int_attr("HasSol"):
+        assert prob.solution() in tours
+    for _, values in pool(prob):
+        assert values in tours
+
+
 @pytest.mark.parametrize(
     ("row", "sense", "rhs", "code", "message"),
     [

@@ -172,6 +172,40 @@ def test_the_pool_of_a_knapsack_with_several_optima_holds_distinct_feasible_solu
         model.get_pool_objective_value(size)
 
 
+@pytest.mark.parametrize("change", [
+    pytest.param(lambda model: model.delete_vars([0]), id="delete_vars"),
+    pytest.param(lambda model: model.delete_constraints([0]), id="delete_constraints"),
+])
+def test_a_deletion_empties_the_pool(change):
+    model, _ = knapsack()
+    assert model.optimize() == 1 and model.get_pool_size() >= 1
+    change(model)
+    assert model.get_pool_size() == model.get_model_attr("PoolSols") == 0
+    with pytest.raises(IndexError, match=r"^pool solution index 0 is out of range \(the model has 0 pool"):
+        model.get_pool_solution(0)
+    with pytest.raises(IndexError, match=r"^pool solution index 0 is out of range"):
+        model.get_pool_objective_value(0)
+    # The next solve fills it again, in the new numbering.
+    assert model.optimize() == 1
+    assert model.get_pool_solution(0) == pytest.approx(model.get_var_values())
+
+
+def test_a_model_emptied_after_a_solve_reads_a_file_with_an_empty_pool(tmp_path):
+    model, _ = knapsack([1, 2, 3], [3, 4, 5], 4)
+    model.write(str(tmp_path / "small.mps"))
+    model, _ = knapsack()
+    assert model.optimize() == 1 and model.get_pool_size() >= 1
+    model.delete_constraints([0])
+    model.delete_vars(list(range(len(WEIGHTS))))
+    model.read(tmp_path / "small.mps")
+    assert model.get_pool_size() == model.get_model_attr("PoolSols") == 0
+    with pytest.raises(IndexError, match=r"^pool solution index 0 is out of range"):
+        model.get_pool_solution(0)
+    assert model.optimize() == 1
+    assert model.get_var_values() == pytest.approx([1.0, 0.0, 1.0])
+    assert model.get_pool_solution(0) == pytest.approx([1.0, 0.0, 1.0])
+
+
 def test_mip_relaxation_is_refused_by_the_runtime_and_nothing_changes():
     model, _ = knapsack()
     seen = []
@@ -328,6 +362,37 @@ def test_lazy_constraints_leave_the_model_as_it_was():
     assert added
     assert model.get_model_attr("Rows") == n
     assert model.get_constraint_values() == pytest.approx([2.0] * n)
+
+
+def test_a_candidate_whose_callback_raised_is_not_accepted_and_the_solve_is_interrupted():
+    # The exception comes before the subtours are cut off: that candidate was never judged.
+    points = tsp_lazy.random_points(12, 5)
+    model = quorlix_copt.Model(dll_path=quorlix_highs.home())
+    model.set_optimizer_attr("Silent", True)
+    n = len(points)
+    pairs = [(i, j) for i in range(n) for j in range(i + 1, n)]
+    x = model.add_variables(len(pairs), vtypes=["B"] * len(pairs))
+    for city in range(n):
+        touching = [x[k] for k, pair in enumerate(pairs) if city in pair]
+        model.add_constraint(touching, [1.0] * len(touching), 0.0, "=", 2.0)
+    model.set_objective(x, [math.dist(points[i], points[j]) for i, j in pairs], 0.0, 0)
+    tours = []
+
+    def fails_on_a_subtour(ctx):
+        values = ctx.candidate()
+        parts = tsp_lazy.loops(n, [pair for pair, v in zip(pairs, values) if v > 0.5])
+        if len(parts) == 1:
+            tours.append(values)
+            return
+        raise ValueError("subtours")
+
+    model.set_callback(fails_on_a_subtour, ["mip_solution"])
+    with pytest.raises(ValueError, match="subtours"):
+        model.optimize()
+    assert model.get_model_attr("Status") == 10
+    values = model.get_var_values()
+    assert values is None or values in tours
+    assert model.get_model_attr("HasSol") == (values is not None)
 
 
 def test_the_example_prints_its_tour():

@@ -52,8 +52,8 @@ def random_qp(seed: int):
     return c, quad, lbs, ubs, rows, rhs, (var1s, var2s, coeffs)
 
 
-def build(m: Model, c, lbs, ubs, rows, rhs, terms, sense: int = 0) -> list[int]:
-    x = m.add_variables(len(c), lbs=lbs, ubs=ubs)
+def build(m: Model, c, lbs, ubs, rows, rhs, terms, sense: int = 0, names=None) -> list[int]:
+    x = m.add_variables(len(c), lbs=lbs, ubs=ubs, names=names)
     for row, bound in zip(rows, rhs):
         m.add_constraint(x, row, 0.0, "<", bound)
     m.set_objective(x, c, 0.0, sense)
@@ -290,6 +290,70 @@ def test_files_carry_the_quadratic_part(model, tmp_path, suffix, seed):
     h.run()
     assert h.getModelStatus() == highspy.HighsModelStatus.kOptimal
     assert h.getInfo().objective_function_value == pytest.approx(model.get_objective_value(), rel=1e-6, abs=1e-6)
+
+
+@pytest.mark.parametrize("suffix", [".mps", ".lp"])
+@pytest.mark.parametrize("seed", range(3))
+def test_a_qp_read_back_solves_as_built_and_writes_the_same_file(model, tmp_path, suffix, seed):
+    c, quad, lbs, ubs, rows, rhs, terms = random_qp(seed)
+    build(model, c, lbs, ubs, rows, rhs, terms)
+    assert model.optimize() == 1
+    model.write(str(tmp_path / f"built{suffix}"))
+    read = Model(dll_path=quorlix_highs.home())
+    read.set_optimizer_attr("Silent", True)
+    read.read(tmp_path / f"built{suffix}")
+    assert read.get_model_attr("HasQObj") == 1
+    assert read.optimize() == 1
+    assert read.get_objective_value() == pytest.approx(model.get_objective_value(), rel=1e-6, abs=1e-6)
+    read.write(str(tmp_path / f"again{suffix}"))
+    assert (tmp_path / f"again{suffix}").read_text() == (tmp_path / f"built{suffix}").read_text()
+    # set_objective replaces the whole objective, the quadratic part read included.
+    read.set_objective(list(range(len(c))), c, 0.0, 0)
+    assert read.get_model_attr("HasQObj") == 0
+
+
+def test_a_read_non_convex_objective_is_refused_at_the_solve(model, tmp_path):
+    (tmp_path / "m.lp").write_text("min\n obj: x + [ - x^2 ]/2\nst\n c: x <= 1\nbounds\n x >= -1\nend\n")
+    model.read(tmp_path / "m.lp")
+    with pytest.raises(RuntimeError, match="code 12: the quadratic objective is not convex"):
+        model.optimize()
+    model.set_quadratic_objective([0], [0], [1.0])  # x^2 + x: least at -1/2
+    assert model.optimize() == 1
+    assert model.get_var_value(0) == pytest.approx(-0.5, abs=1e-6)
+
+
+@pytest.mark.parametrize("seed", range(4))
+def test_deleting_variables_keeps_the_quadratic_part_of_the_others(model, tmp_path, seed):
+    c, quad, lbs, ubs, rows, rhs, (var1s, var2s, coeffs) = random_qp(seed)
+    n = len(c)
+    gone = sorted({0, n - 1} if seed % 2 else {n // 2})
+    build(model, c, lbs, ubs, rows, rhs, (var1s, var2s, coeffs), names=[f"v{j}" for j in range(n)])
+    assert model.optimize() == 1
+    model.delete_vars(gone)
+    kept = [j for j in range(n) if j not in gone]
+    new = {j: k for k, j in enumerate(kept)}
+    fresh = Model(dll_path=quorlix_highs.home())
+    fresh.set_optimizer_attr("Silent", True)
+    terms = [(new[a], new[b], v) for a, b, v in zip(var1s, var2s, coeffs) if a in new and b in new]
+    build(fresh, [c[j] for j in kept], [lbs[j] for j in kept], [ubs[j] for j in kept],
+          [[row[j] for j in kept] for row in rows], rhs, tuple(map(list, zip(*terms))), names=[f"v{j}" for j in kept])
+    code = model.optimize()
+    assert fresh.optimize() == code
+    if code == 1:
+        assert model.get_objective_value() == pytest.approx(fresh.get_objective_value(), rel=1e-6, abs=1e-6)
+    for m, name in ((model, "deleted.lp"), (fresh, "fresh.lp")):
+        m.write(str(tmp_path / name))
+    assert (tmp_path / "deleted.lp").read_text() == (tmp_path / "fresh.lp").read_text()
+
+
+def test_deleting_every_variable_of_the_quadratic_part_leaves_none(model):
+    x, y = model.add_variables(2, lbs=[-5.0, 0.0], ubs=[5.0, 3.0])
+    model.set_objective([x, y], [1.0, -1.0], 0.0, 0)
+    model.set_quadratic_objective([x], [x], [1.0])
+    model.delete_vars([x])
+    assert model.get_model_attr("HasQObj") == 0
+    assert model.optimize() == 1
+    assert model.get_objective_value() == pytest.approx(-3.0)
 
 
 def test_the_portfolio_example_matches_the_closed_forms():

@@ -275,8 +275,8 @@ def test_a_file_the_reader_warns_about_is_refused_with_its_warning(tmp_path, nam
 UNHELD = [
     pytest.param("min\n obj: x\nst\n c: x >= 1\nbounds\n x <= 5\nsemi\n x\nend\n",
                  "column 0 (x) is semi-continuous or semi-integer", id="semi-continuous"),
-    pytest.param("min\n obj: x + [ x^2 ]/2\nst\n c: x >= 1\nend\n",
-                 "the file has a quadratic objective, which the runtime does not hold", id="quadratic"),
+    pytest.param("min\n obj: x + [ 4e30 x^2 ]/2\nst\n c: x >= 1\nend\n",
+                 "the quadratic objective has a coefficient of 1e30 or more in magnitude", id="infinite-quadratic"),
     pytest.param("min\n obj: 1e30 x\nst\n c: x >= 1\nend\n", "column 0 (x) has objective coefficient "
                  "1000000000000000000000000000000; objective coefficients must be below 1e30", id="infinite-cost"),
     pytest.param("min\n obj: x\nst\n c: -2e30 x >= 1\nend\n", "column 0 (x) has coefficient "

@@ -17,6 +17,8 @@ OpStatus CoptOptimizer::read(const std::string& path, ModelFileFormat format) {
     invalidate_solution();
     objective_.reset();
     objective_sense_.reset();
+    // The file may have held a quadratic part: set_objective clears it where the library can.
+    quadratic_objective_ = api_->COPT_DelQuadObj != nullptr;
     auto cols = attribute<int>("Cols", NamedContext{"COPT_GetIntAttr", "Cols"});
     if (!cols) return std::unexpected(std::move(cols.error()));
     auto rows = attribute<int>("Rows", NamedContext{"COPT_GetIntAttr", "Rows"});

@@ -437,8 +437,9 @@ class Model:
             RuntimeError: an unknown variable index, a NaN value, or an error from
                 COPT.
 
-        A quadratic part set by ``set_quadratic_objective`` is removed first
-        (COPT_DelQuadObj), so that the whole objective is replaced.
+        A quadratic part set by ``set_quadratic_objective`` or possibly read by
+        ``read`` is removed first (COPT_DelQuadObj), so that the whole objective is
+        replaced.
         """
 
     def set_quadratic_objective(
