@@ -22,6 +22,9 @@ thread after a second; the delay runs from that call to optimize()'s return; the
 with "Threads" 1 and 300 ms with the default number of threads (slowest of --interrupts runs), with
 status 10 and the incumbent readable. Gather: --gather small MIPs ("Threads" 1) solved with
 asyncio.gather against one after another; the target is a speed-up of at least 0.6 x min(n, cores).
+It is judged on copies of one knapsack, equal work each, so that it measures the module's
+concurrency; --gather different knapsacks are measured too, with the ceiling their spread sets (no
+schedule beats the total over the longest solve).
 Cancel: a task awaiting optimize_async() of a long MIP is cancelled after a second; the delay runs
 from cancel() to the task's CancelledError (target 100 ms, slowest of --cancels runs), and the model
 then solves again.
@@ -245,20 +248,30 @@ def interrupter_delay(threads: int | None) -> tuple[float, bool]:
     return returned - sent[0], code == 4 and m.get_objective_value() is not None
 
 
-def gather_speedup(count: int) -> dict[str, float]:
+# A knapsack of middling work among the first sixteen (about 0.4 s on one thread here).
+GATHER_SEED = 8
+
+
+def gather_speedup(seeds: list[int]) -> dict[str, float]:
     async def solve(models: list[Model]) -> list[int]:
         return await asyncio.gather(*(m.optimize_async() for m in models))
 
-    serial_models = [knapsack(seed, 20) for seed in range(count)]
+    count = len(seeds)
+    serial_models = [knapsack(seed, 20) for seed in seeds]
+    longest = 0.0
     start = time.perf_counter()
-    assert [m.optimize() for m in serial_models] == [1] * count
+    for m in serial_models:
+        began = time.perf_counter()
+        assert m.optimize() == 1
+        longest = max(longest, time.perf_counter() - began)
     one_after_another = time.perf_counter() - start
-    models = [knapsack(seed, 20) for seed in range(count)]
+    models = [knapsack(seed, 20) for seed in seeds]
     start = time.perf_counter()
     assert asyncio.run(solve(models)) == [1] * count
     gathered = time.perf_counter() - start
     assert [m.get_objective_value() for m in models] == [m.get_objective_value() for m in serial_models]
-    return {"serial_s": one_after_another, "gather_s": gathered, "speedup": one_after_another / gathered}
+    return {"serial_s": one_after_another, "gather_s": gathered, "speedup": one_after_another / gathered,
+            "ceiling": one_after_another / longest}
 
 
 def cancel_delay() -> tuple[float, bool]:
@@ -316,11 +329,15 @@ def main() -> None:
               f"{worst * 1000:.0f} ms of {args.interrupts} (target <= {limit * 1000:.0f} ms: "
               f"{'met' if worst <= limit else 'missed'}); status 10 and incumbent readable: {kept}")
     if args.gather:
-        gathered = gather_speedup(args.gather)
         target = 0.6 * min(args.gather, cores)
-        print(f"asyncio.gather over {args.gather} MIPs: {gathered['gather_s']:.2f} s, one after another: "
-              f"{gathered['serial_s']:.2f} s, speed-up {gathered['speedup']:.2f} (target >= {target:.2f} on "
-              f"{cores} cores: {'met' if gathered['speedup'] >= target else 'missed'})")
+        same = gather_speedup([GATHER_SEED] * args.gather)
+        print(f"asyncio.gather over {args.gather} copies of one MIP: {same['gather_s']:.2f} s, one after another: "
+              f"{same['serial_s']:.2f} s, speed-up {same['speedup']:.2f} (target >= {target:.2f} on "
+              f"{cores} cores: {'met' if same['speedup'] >= target else 'missed'})")
+        mixed = gather_speedup(list(range(args.gather)))
+        print(f"asyncio.gather over {args.gather} different MIPs: {mixed['gather_s']:.2f} s, one after another: "
+              f"{mixed['serial_s']:.2f} s, speed-up {mixed['speedup']:.2f} (ceiling set by the longest solve: "
+              f"{mixed['ceiling']:.2f})")
     if args.cancels:
         cancels = [cancel_delay() for _ in range(args.cancels)]
         worst = max(delay for delay, _ in cancels)
