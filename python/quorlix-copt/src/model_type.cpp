@@ -42,7 +42,7 @@ PyMethodDef* model_methods() {
         std::vector<PyMethodDef> methods;
         for (const auto group : {model::variable_methods(), model::constraint_methods(),
                                  model::csr_constraint_methods(), model::solve_methods(), model::async_solve_methods(),
-                                 model::solution_methods(), model::change_methods(), model::inspection_methods(),
+                                 model::solution_methods(), model::change_methods(), model::read_back_methods(),
                                  model::deletion_methods(), model::quadratic_methods(), model::iis_methods(),
                                  model::callback_methods()})
             methods.insert(methods.end(), group.begin(), group.end());

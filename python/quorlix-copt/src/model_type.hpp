@@ -53,7 +53,7 @@ using Glue = MethodGlue<CoptOptimizer, kModelTypeName, "Model">;
 [[nodiscard]] std::span<const PyMethodDef> async_solve_methods(); // model_solve_async.cpp
 [[nodiscard]] std::span<const PyMethodDef> solution_methods();    // model_solution.cpp
 [[nodiscard]] std::span<const PyMethodDef> change_methods();      // model_changes.cpp
-[[nodiscard]] std::span<const PyMethodDef> inspection_methods();  // model_inspection.cpp
+[[nodiscard]] std::span<const PyMethodDef> read_back_methods();   // model_read_back.cpp
 [[nodiscard]] std::span<const PyMethodDef> deletion_methods();    // model_deletion.cpp
 [[nodiscard]] std::span<const PyMethodDef> quadratic_methods();   // model_quadratic.cpp
 [[nodiscard]] std::span<const PyMethodDef> iis_methods();         // model_iis.cpp

@@ -273,7 +273,7 @@ public:
     // unknown name is tried as an integer, then as a real attribute.
     [[nodiscard]] Result<ModelAttrValue> get_model_attr(const std::string& name) const;
 
-    // Reading back what the model holds (optimizer_inspection). Each checks its ids
+    // Reading back what the model holds (optimizer_read_back). Each checks its ids
     // first (OutOfRange, as check_variable_ids), then needs the library to provide
     // the entry point (missing_entry_point's error otherwise), and calls COPT only
     // for a non-empty list. Lists follow the ids given; absent ids mean every

@@ -128,7 +128,7 @@ PyObject* get_objective_constant(CoptOptimizer& optimizer) {
 
 }  // namespace
 
-std::span<const PyMethodDef> inspection_methods() {
+std::span<const PyMethodDef> read_back_methods() {
     using enum AccessKind;
     static const PyMethodDef methods[] = {
         Glue::method<"get_var_names", Shared, get_var_names, "var_ids">(),
