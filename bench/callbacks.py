@@ -25,7 +25,8 @@ import subprocess
 import sys
 import tempfile
 import textwrap
-import time
+
+from solve_control import sigint_delay
 
 BENCH = os.path.dirname(os.path.abspath(__file__))
 CONTEXTS = ["mip_solution", "mip_node", "incumbent"]
@@ -85,19 +86,9 @@ CTRL_C_CHILD = """
 
 
 def ctrl_c_delay(mode: str) -> tuple[float, bool]:
-    child = subprocess.Popen([sys.executable, "-c", textwrap.dedent(CTRL_C_CHILD.format(contexts=CONTEXTS)), BENCH,
-                              mode], stdout=subprocess.PIPE, text=True,
-                             preexec_fn=lambda: signal.signal(signal.SIGINT, signal.SIG_DFL))
-    assert child.stdout is not None
-    assert child.stdout.readline().strip() == "solving"
-    time.sleep(1.0)
-    sent = time.monotonic()
-    child.send_signal(signal.SIGINT)
-    outcome, when, *rest = child.stdout.readline().split()
-    child.wait(timeout=60)
-    if outcome != "interrupted":
-        raise RuntimeError("the solve ended before the signal was handled: " + outcome)
-    return float(when) - sent, rest == ["True"]
+    return sigint_delay(subprocess.Popen([sys.executable, "-c", textwrap.dedent(CTRL_C_CHILD.format(contexts=CONTEXTS)),
+                                          BENCH, mode], stdout=subprocess.PIPE, text=True,
+                                         preexec_fn=lambda: signal.signal(signal.SIGINT, signal.SIG_DFL)))
 
 
 def main() -> None:

@@ -130,7 +130,12 @@ CHILD = """
 
 
 def interrupt_delay() -> tuple[float, bool]:
-    child = python_child(CHILD, stdout=subprocess.PIPE)
+    return sigint_delay(python_child(CHILD, stdout=subprocess.PIPE))
+
+
+def sigint_delay(child: subprocess.Popen[str]) -> tuple[float, bool]:
+    """From SIGINT to the child's interrupted solve, and whether its incumbent was readable: the
+    child prints "solving", then "interrupted <CLOCK_MONOTONIC> <incumbent readable>"."""
     assert child.stdout is not None
     assert child.stdout.readline().strip() == "solving"
     time.sleep(1.0)

@@ -31,7 +31,7 @@ def solved(optional_fake):
     return model
 
 
-def inspect_calls(fake):
+def read_back_calls(fake):
     return [{k: v for k, v in c.items() if k not in ("prob", "rc")} for c in fake.calls()
             if not c["fn"].startswith("COPT_Delete")]
 
@@ -93,7 +93,7 @@ READS = [
 def test_a_getter_makes_its_calls_and_keeps_the_solution(solved, optional_fake, read, calls, expected):
     result = read(solved)
     assert result == expected and type(result) is type(expected)
-    assert inspect_calls(optional_fake) == calls
+    assert read_back_calls(optional_fake) == calls
     assert solved.get_var_value(0) == 1.0
 
 
@@ -127,7 +127,7 @@ DELETIONS = [
 @pytest.mark.parametrize(("delete", "calls", "applied", "next_ids"), DELETIONS)
 def test_a_deletion_renumbers_and_discards_the_solution(solved, optional_fake, delete, calls, applied, next_ids):
     assert delete(solved) is None
-    assert inspect_calls(optional_fake) == calls
+    assert read_back_calls(optional_fake) == calls
     assert applied(optional_fake)
     assert solved.get_var_value(0) is None and solved.get_objective_value() is None
     # the next new ids are the new counts, and the ids up to them are accepted again
@@ -139,7 +139,7 @@ def test_a_deletion_renumbers_and_discards_the_solution(solved, optional_fake, d
 def test_an_empty_deletion_makes_no_call_and_keeps_the_solution(solved, optional_fake):
     solved.delete_vars([])
     solved.delete_constraints(())
-    assert inspect_calls(optional_fake) == []
+    assert read_back_calls(optional_fake) == []
     assert solved.get_var_value(0) == 1.0
 
 
@@ -174,7 +174,7 @@ def test_refused_calls_change_nothing(solved, optional_fake, call, error, messag
     with pytest.raises(error) as raised:
         call(solved)
     assert str(raised.value) == message
-    assert inspect_calls(optional_fake) == []
+    assert read_back_calls(optional_fake) == []
     assert optional_fake.prob(1) == before
     assert solved.get_var_value(0) == 1.0
 
@@ -189,7 +189,7 @@ def test_conversion_refusals_carry_the_parameter_note(solved, optional_fake, cal
     with pytest.raises(error) as raised:
         call(solved)
     assert raised.value.__notes__ == [f"while processing '{parameter}'"]
-    assert inspect_calls(optional_fake) == []
+    assert read_back_calls(optional_fake) == []
 
 
 # --- scripted failures ------------------------------------------------------------------------------------
