@@ -337,8 +337,10 @@ def test_a_60_city_tsp_with_lazy_subtours_reaches_the_optimum_of_an_independent_
     assert trip.incumbents[-1] == pytest.approx(trip.length)
 
 
-def test_lazy_constraints_leave_the_model_as_it_was():
-    points = tsp_lazy.random_points(12, 5)
+def degree_model(cities: int, seed: int):
+    """A travelling-salesman model with the degree rows only (its optimum may have subtours): the
+    model, the city count, the city pairs and their variables."""
+    points = tsp_lazy.random_points(cities, seed)
     model = quorlix_copt.Model(dll_path=quorlix_highs.home())
     model.set_optimizer_attr("Silent", True)
     n = len(points)
@@ -348,6 +350,11 @@ def test_lazy_constraints_leave_the_model_as_it_was():
         touching = [x[k] for k, pair in enumerate(pairs) if city in pair]
         model.add_constraint(touching, [1.0] * len(touching), 0.0, "=", 2.0)
     model.set_objective(x, [math.dist(points[i], points[j]) for i, j in pairs], 0.0, 0)
+    return model, n, pairs, x
+
+
+def test_lazy_constraints_leave_the_model_as_it_was():
+    model, n, pairs, x = degree_model(12, 5)
     added = []
 
     def cut(ctx):
@@ -366,16 +373,7 @@ def test_lazy_constraints_leave_the_model_as_it_was():
 
 def test_a_candidate_whose_callback_raised_is_not_accepted_and_the_solve_is_interrupted():
     # The exception comes before the subtours are cut off: that candidate was never judged.
-    points = tsp_lazy.random_points(12, 5)
-    model = quorlix_copt.Model(dll_path=quorlix_highs.home())
-    model.set_optimizer_attr("Silent", True)
-    n = len(points)
-    pairs = [(i, j) for i in range(n) for j in range(i + 1, n)]
-    x = model.add_variables(len(pairs), vtypes=["B"] * len(pairs))
-    for city in range(n):
-        touching = [x[k] for k, pair in enumerate(pairs) if city in pair]
-        model.add_constraint(touching, [1.0] * len(touching), 0.0, "=", 2.0)
-    model.set_objective(x, [math.dist(points[i], points[j]) for i, j in pairs], 0.0, 0)
+    model, n, pairs, x = degree_model(12, 5)
     tours = []
 
     def fails_on_a_subtour(ctx):
