@@ -2,10 +2,13 @@
 #
 # The source is the highspy source distribution (it carries the whole HiGHS
 # tree), fetched through pip at a pinned version and checked against its hash
-# (highs_sdist.cmake); it is never part of our repository. One small patch of
-# ours is applied to it (highs_interrupt_checks.patch: the user's interrupt
-# reaches the MIP solver's LP solves, sub-MIPs, workers and feasibility jump).
-# The build is kept in the user's cache directory, keyed by version, patch,
+# (highs_sdist.cmake); it is never part of our repository. Two small patches of
+# ours are applied to it, in this order (each one's header says what and why):
+# highs_interrupt_checks.patch (the user's interrupt reaches the MIP solver's LP
+# solves, sub-MIPs, workers and feasibility jump) and
+# highs_feasibility_jump_draws.patch (feasibility jump's random draws without
+# the logarithms Clang leaves in them).
+# The build is kept in the user's cache directory, keyed by version, patches,
 # compiler (highs_compiler.cmake) and options, so that a re-install (or a second
 # checkout) reuses it instead of compiling HiGHS again.
 # A build is reused only while it holds exactly the files, by SHA-256, recorded
@@ -23,8 +26,14 @@
 include("${CMAKE_CURRENT_LIST_DIR}/highs_sdist.cmake")
 set(highs_cache_tool "${CMAKE_CURRENT_LIST_DIR}/highs_cache.py")
 set(highs_patch_tool "${CMAKE_CURRENT_LIST_DIR}/highs_patch.py")
-set(highs_patch "${CMAKE_CURRENT_LIST_DIR}/highs_interrupt_checks.patch")
-file(SHA256 "${highs_patch}" highs_patch_sha256)
+set(highs_patches
+  "${CMAKE_CURRENT_LIST_DIR}/highs_interrupt_checks.patch"
+  "${CMAKE_CURRENT_LIST_DIR}/highs_feasibility_jump_draws.patch")
+set(highs_patch_sha256 "")
+foreach(patch IN LISTS highs_patches)
+  file(SHA256 "${patch}" sha256)
+  list(APPEND highs_patch_sha256 "${sha256}")
+endforeach()
 
 set(QUORLIX_HIGHS_VERSION 1.16.1)
 set(QUORLIX_HIGHS_SHA256 09d0f85d61ca8b1caa0b7bcaa02e75a51d11aaa5ff789b9d19637a99db6c56d4)
@@ -127,9 +136,11 @@ function(quorlix_highs_build)
   if(NOT EXISTS "${QUORLIX_HIGHS_SOURCE_DIR}/highs.pc.in")
     file(WRITE "${QUORLIX_HIGHS_SOURCE_DIR}/highs.pc.in" "")
   endif()
-  # Strictly: a source the patch was not written for stops the build here.
-  quorlix_highs_run("patching it with ${highs_patch}"
-    ${Python_EXECUTABLE} "${highs_patch_tool}" "${QUORLIX_HIGHS_SOURCE_DIR}" "${highs_patch}")
+  # Strictly: a source a patch was not written for stops the build here.
+  foreach(patch IN LISTS highs_patches)
+    quorlix_highs_run("patching it with ${patch}"
+      ${Python_EXECUTABLE} "${highs_patch_tool}" "${QUORLIX_HIGHS_SOURCE_DIR}" "${patch}")
+  endforeach()
 
   message(STATUS "HiGHS ${QUORLIX_HIGHS_VERSION}: building into ${highs_root} (once per compiler and version)")
   set(generator -G "${CMAKE_GENERATOR}")

@@ -388,7 +388,9 @@ def test_reused_build_others_can_write_is_refused(tmp_path, build_name):
 
 
 PATCH_TOOL = REPO / "copt-highs" / "cmake" / "highs_patch.py"
-CARRIED_PATCH = REPO / "copt-highs" / "cmake" / "highs_interrupt_checks.patch"
+# In the order the build applies them.
+CARRIED_PATCHES = [REPO / "copt-highs" / "cmake" / name
+                   for name in ("highs_interrupt_checks.patch", "highs_feasibility_jump_draws.patch")]
 
 _TWO_FILE_PATCH = """Why: a header line before the diff is ignored.
 
@@ -461,9 +463,9 @@ def test_patch_that_does_not_apply_changes_nothing(tmp_path, applied_before, edi
     assert {path: path.read_bytes() for path in (source / "highs").iterdir()} == before
 
 
-def test_carried_patch_applies_to_the_pinned_source(tmp_path):
+def test_carried_patches_apply_to_the_pinned_source(tmp_path):
     """The pinned archive from the build cache, where a build left it; the build itself applies the
-    patch too, so this only says sooner, and by file, when a new patch does not fit."""
+    patches too, so this only says sooner, and by file, when a new patch does not fit."""
     archives = sorted(pathlib.Path(os.environ.get("QUORLIX_CACHE_DIR", pathlib.Path.home() / ".cache" / "quorlix-copt"))
                       .glob(f"highs-{VERSION}-*/{SDIST}"))
     archive = next((path for path in archives if sha256(path) == PINNED), None)
@@ -472,6 +474,49 @@ def test_carried_patch_applies_to_the_pinned_source(tmp_path):
     with tarfile.open(archive) as tar:
         members = [member for member in tar.getmembers() if member.name.startswith(f"highspy-{VERSION}/highs/mip/")]
         tar.extractall(tmp_path, members=members, filter="data")
-    run = subprocess.run([sys.executable, str(PATCH_TOOL), str(tmp_path / f"highspy-{VERSION}"), str(CARRIED_PATCH)],
-                         capture_output=True, text=True, timeout=60)
-    assert run.returncode == 0, run.stdout + run.stderr
+    for patch in CARRIED_PATCHES:
+        run = subprocess.run([sys.executable, str(PATCH_TOOL), str(tmp_path / f"highspy-{VERSION}"), str(patch)],
+                             capture_output=True, text=True, timeout=60)
+        assert run.returncode == 0, patch.name + ": " + run.stdout + run.stderr
+
+
+_DRAW_CHECK = r"""
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <random>
+%s
+int main() {
+  for (unsigned seed : {0u, 1u, 2u, 42u, 4294967295u}) {
+    std::mt19937 theirs(seed), ours(seed);
+    for (long i = 0; i < 2000000; ++i) {
+      const double expected = std::uniform_real_distribution<double>(0., 1.)(theirs);
+      const double drawn = uniformUnitDraw(ours);
+      if (std::memcmp(&expected, &drawn, sizeof drawn) != 0 || (i %% 5 == 0 && theirs() != ours())) {
+        std::printf("seed %%u, draw %%ld: %%.17g against %%.17g\n", seed, i, drawn, expected);
+        return 1;
+      }
+    }
+  }
+  return 0;
+}
+"""
+
+
+@pytest.mark.parametrize("compiler", ["c++", "clang++-19"])
+def test_feasibility_jump_draw_is_the_standard_librarys(tmp_path, compiler):
+    """The draw the patch puts in feasibility jump gives the very numbers, bit for bit, that
+    std::uniform_real_distribution<double>(0, 1) gives from the same engine, and leaves the engine
+    where that leaves it (so the search is unchanged), with either compiler."""
+    if shutil.which(compiler) is None:
+        pytest.skip(f"no {compiler} on PATH")
+    patch = CARRIED_PATCHES[1].read_text()
+    added = [line[1:] for line in patch.splitlines() if line.startswith("+") and not line.startswith("+++")]
+    start = next(i for i, line in enumerate(added) if line.startswith("inline double uniformUnitDraw("))
+    end = added.index("}", start)
+    source = tmp_path / "draw.cpp"
+    source.write_text(_DRAW_CHECK % "\n".join(added[start:end + 1]))
+    program = tmp_path / "draw"
+    subprocess.run([compiler, "-O2", "-std=c++17", str(source), "-o", str(program)], check=True, timeout=120)
+    run = subprocess.run([str(program)], capture_output=True, text=True, timeout=120)
+    assert run.returncode == 0, run.stdout
