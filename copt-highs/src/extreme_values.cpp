@@ -13,15 +13,19 @@ namespace {
 constexpr double kLargeMatrixValue = 1e15;
 constexpr double kLargeBoundOrCost = 1e20;
 
-// |v| when finite, else 0: what a value adds to a largest finite magnitude.
+// |v| when finite, else 0 (NaN too): what a value adds to a largest finite magnitude.
 double finite_magnitude(double v) noexcept {
-    const double magnitude = std::fabs(v);  // NaN compares false below, as infinity does
+    const double magnitude = std::fabs(v);
     return magnitude < std::numeric_limits<double>::infinity() ? magnitude : 0.0;
 }
 
 double largest_finite(const std::vector<double>& values) {
+    constexpr double kInfinity = std::numeric_limits<double>::infinity();
     double largest = 0.0;
-    for (const double v : values) largest = std::max(largest, finite_magnitude(v));
+    for (const double v : values) {
+        const double magnitude = std::fabs(v);  // NaN compares false below, as infinity does
+        if (magnitude < kInfinity && magnitude > largest) largest = magnitude;
+    }
     return largest;
 }
 
