@@ -242,7 +242,7 @@ class MirroredLp:
     fresh start (the dual simplex's, x0 at 2) then takes iterations. The rest is changed at random on
     the runtime and in this mirror alike; the mirror says what a scan of the whole model finds."""
 
-    def __init__(self, prob: Problem, rng) -> None:
+    def __init__(self, prob: Problem, rng: random.Random) -> None:
         self.prob, self.rng = prob, rng
         self.drawn_far = False  # by the change being made
         assert prob.lib.COPT_SetObjSense(prob.handle, -1) == 0
@@ -313,6 +313,7 @@ class MirroredLp:
         elif kind == "col-upper":
             self.set_side("COPT_SetColUpper", self.upper, self.value(FAR_BOUND_OR_COST, 1.0, 5.0))
         elif kind == "row-lower":
+            # A far lower side, or none.
             self.set_side("COPT_SetRowLower", self.row_lower, -self.value(FAR_BOUND_OR_COST, math.inf, math.inf))
         elif kind == "row-upper":
             self.set_side("COPT_SetRowUpper", self.row_upper, self.value(FAR_BOUND_OR_COST, 1.0, 10.0))
