@@ -3,6 +3,8 @@ and a warm re-solve of the bench LP after changing 1% of its right-hand sides on
 
     python3 bench/solve_parity.py [--repeat 7] [--only NAME ...] [--json FILE]
     python3 bench/solve_parity.py --count NAME {quorlix,highspy} SOLVES   # for callgrind (below)
+    python3 bench/solve_parity.py --warm-only [--warm-n 60 100]          # the warm re-solve rows only
+    python3 bench/solve_parity.py --warm-count N {quorlix,highspy}       # for callgrind (below)
 
 Every solve is of a freshly built model (building is not timed); the two sides alternate, each
 model `repeat` times, and a model's figure is the ratio of the median times (the spread is the
@@ -17,6 +19,15 @@ wherever it runs, for either side (highspy's library has no symbols to toggle on
 
     PYTHONHASHSEED=0 valgrind --tool=callgrind --callgrind-out-file=/tmp/cg.%p \\
         python3 bench/solve_parity.py --count lp-100 quorlix 1
+
+The warm re-solve, part by part: `--warm-count` builds the bench LP of size N and solves it, changes
+its right-hand sides and solves it again, calling os.getppid() between the parts, so that callgrind
+dumps each part apart (part 2: the changes, part 3: the re-solve; in thread 1, since HiGHS's idle
+workers spin a varying number of instructions):
+
+    PYTHONHASHSEED=0 valgrind --tool=callgrind --separate-threads=yes --dump-before=getppid \
+        --callgrind-out-file=/tmp/cg python3 bench/solve_parity.py --warm-count 100 quorlix
+    grep totals /tmp/cg.2-01 /tmp/cg.3-01
 
 The fixed cost of optimize(): `--native-solve PROGRAM` also times optimize() on the 10-row LP of
 solve_control.py (Ctrl-C forwarded, and SIGINT ignored) against PROGRAM, bench_native_solve, the C++
@@ -207,6 +218,36 @@ def count(name: str, side: str, solves: int) -> None:
                 h.run()
 
 
+def warm_count(n: int, side: str) -> None:
+    data = lp_model(n)
+    changes = change_rhs(data)
+    if side == "quorlix":
+        model = build_ours(data)
+        model.optimize()
+        os.getppid()
+        for i, rhs in changes:
+            if data.senses[i] == ">":
+                model.set_constraint_bounds(i, lb=rhs)
+            else:
+                model.set_constraint_bounds(i, ub=rhs)
+        os.getppid()
+        model.optimize()
+    else:
+        h, _ = highspy_arrays.build(data)
+        h.run()
+        lp = h.getLp()
+        lower, upper = list(lp.row_lower_), list(lp.row_upper_)
+        os.getppid()
+        for i, rhs in changes:
+            if data.senses[i] == ">":
+                h.changeRowBounds(i, rhs, upper[i])
+            else:
+                h.changeRowBounds(i, lower[i], rhs)
+        os.getppid()
+        h.run()
+    os.getppid()
+
+
 def main() -> None:
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--repeat", type=int, default=7)
@@ -214,17 +255,22 @@ def main() -> None:
     parser.add_argument("--warm-n", type=int, nargs="*", default=[60, 100])
     parser.add_argument("--json", help="write the rows to this file")
     parser.add_argument("--count", nargs=3, metavar=("NAME", "SIDE", "SOLVES"))
+    parser.add_argument("--warm-only", action="store_true", help="only the warm re-solve rows")
+    parser.add_argument("--warm-count", nargs=2, metavar=("N", "SIDE"))
     parser.add_argument("--native-solve", metavar="PROGRAM", help="bench_native_solve, for the fixed cost")
     args = parser.parse_args()
     if args.count:
         count(args.count[0], args.count[1], int(args.count[2]))
+        return
+    if args.warm_count:
+        warm_count(int(args.warm_count[0]), args.warm_count[1])
         return
     print(f"highspy {highspy.__file__}; runtime {runtime_path()}")
     warm_up = lp_model(20)  # the first solve on a thread also starts HiGHS's workers
     solve_ours(warm_up)
     solve_highspy(warm_up)
     rows = []
-    for data in all_models():
+    for data in [] if args.warm_only else all_models():
         if args.only and data.name not in args.only:
             continue
         row = compare(data, args.repeat)
@@ -235,7 +281,7 @@ def main() -> None:
               f"[{row['ratio_fastest']:.3f}-{row['ratio_slowest']:.3f}]  {row['counts'][0][1]}{mark}", flush=True)
     for line in summary(rows):
         print(line)
-    warm_rows = [] if args.only else [compare_warm(n, args.repeat) for n in args.warm_n]
+    warm_rows = [] if args.only and not args.warm_only else [compare_warm(n, args.repeat) for n in args.warm_n]
     for row in warm_rows:
         print(f"{row['model']:>22}     ours {row['ours_s'] * 1e3:9.3f} ms  highspy {row['highspy_s'] * 1e3:9.3f} ms  "
               f"{row['ratio']:.3f}x [{row['ratio_fastest']:.3f}-{row['ratio_slowest']:.3f}]  {row['counts']}")

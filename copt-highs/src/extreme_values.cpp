@@ -13,6 +13,12 @@ namespace {
 constexpr double kLargeMatrixValue = 1e15;
 constexpr double kLargeBoundOrCost = 1e20;
 
+// |v| when finite, else 0 (NaN too): what a value adds to a largest finite magnitude.
+double finite_magnitude(double v) noexcept {
+    const double magnitude = std::fabs(v);
+    return magnitude < std::numeric_limits<double>::infinity() ? magnitude : 0.0;
+}
+
 double largest_finite(const std::vector<double>& values) {
     constexpr double kInfinity = std::numeric_limits<double>::infinity();
     double largest = 0.0;
@@ -30,6 +36,32 @@ LargestValues largest_values(const HighsLp& lp) noexcept {
             .cost = largest_finite(lp.col_cost_),
             .bound = std::max({largest_finite(lp.col_lower_), largest_finite(lp.col_upper_),
                                largest_finite(lp.row_lower_), largest_finite(lp.row_upper_)})};
+}
+
+LargestValues KeptLargestValues::of(const HighsLp& lp) noexcept {
+    if (!known_ || num_col_ != lp.num_col_ || num_row_ != lp.num_row_ || num_values_ != lp.a_matrix_.value_.size()) {
+        kept_ = largest_values(lp);
+        known_ = true;
+        recount(lp);
+    }
+    return kept_;
+}
+
+void KeptLargestValues::changed(double LargestValues::* part, double before, double after) noexcept {
+    if (!known_) return;
+    double& largest = kept_.*part;
+    const double was = finite_magnitude(before);
+    const double now = finite_magnitude(after);
+    if (now > largest)
+        largest = now;
+    else if (was == largest && now < was)
+        known_ = false;  // another value may now be the largest
+}
+
+void KeptLargestValues::recount(const HighsLp& lp) noexcept {
+    num_col_ = lp.num_col_;
+    num_row_ = lp.num_row_;
+    num_values_ = lp.a_matrix_.value_.size();
 }
 
 bool beyond_highs_defaults(const LargestValues& largest) noexcept {

@@ -7,19 +7,48 @@
 // HiGHS are not ready for such values.
 #pragma once
 
+#include <cstddef>
+
 #include "Highs.h"
 
 namespace copt_highs {
 
 // The largest finite magnitudes among the model's matrix entries, costs and
-// bounds (of columns and rows), 0 where there is none: one pass over each
-// array, which every solve makes (a warm re-solve may take little more).
+// bounds (of columns and rows), 0 where there is none: one pass over each array.
 struct LargestValues {
     double matrix = 0.0;
     double cost = 0.0;
     double bound = 0.0;
 };
 [[nodiscard]] LargestValues largest_values(const HighsLp& lp) noexcept;
+
+// The largest values of a problem, kept from one solve to the next so that a
+// re-solve after a few changes does not scan the whole model again (a few
+// percent of a warm re-solve of a large LP). A change of single values that
+// HiGHS already holds reports each value as it was and as it is (`changed`):
+// one beyond the kept largest raises it, and one that was the largest and is
+// now smaller makes the kept values stale. Any other change to the model
+// (columns or rows added or deleted, types, a model read, rows added during a
+// solve) calls `forget`, and the next solve scans again; so do counts of
+// columns, rows or entries other than the scanned ones, should a change slip
+// by. So every solve decides on exactly the values a full scan gives.
+class KeptLargestValues {
+public:
+    // The model's largest values: the kept ones while they are known, else a scan.
+    [[nodiscard]] LargestValues of(const HighsLp& lp) noexcept;
+    // One value of `part` was `before` and HiGHS now holds `after` in its place.
+    void changed(double LargestValues::* part, double before, double after) noexcept;
+    // The counts after a change that `changed` reported value by value.
+    void recount(const HighsLp& lp) noexcept;
+    void forget() noexcept { known_ = false; }
+
+private:
+    LargestValues kept_;
+    bool known_ = false;
+    HighsInt num_col_ = 0;
+    HighsInt num_row_ = 0;
+    std::size_t num_values_ = 0;
+};
 
 // True when a finite matrix entry is 1e15 or more in magnitude, or a finite
 // bound or cost 1e20 or more: HiGHS's own defaults take those as infinite.

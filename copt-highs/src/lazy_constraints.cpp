@@ -46,6 +46,7 @@ bool add_waiting_rows(MipSearch& search) {
     starts.reserve(static_cast<std::size_t>(count));
     for (int r = first; r < lazy.count(); ++r) starts.push_back(lazy.starts[static_cast<std::size_t>(r)] - base);
     const auto nonzeros = static_cast<HighsInt>(lazy.indices.size()) - base;
+    search.prob.largest.forget();  // the next solve scans the model without these rows
     if (search.prob.highs.addRows(count, lazy.lower.data() + first, lazy.upper.data() + first, nonzeros,
                                   starts.data(), lazy.indices.data() + base, lazy.values.data() + base) ==
         HighsStatus::kError)

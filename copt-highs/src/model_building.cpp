@@ -173,6 +173,7 @@ Outcome<void> add_columns(copt_prob_s& prob, int count, const double* objective,
                                    rows, values);
     if (!block) return std::unexpected(std::move(block.error()));
 
+    prob.largest.forget();
     if (prob.highs.addCols(count, highs_costs, highs_lower, highs_upper, block->num_nonzeros(), block->starts(),
                            block->indices(), block->values()) == HighsStatus::kError)
         return std::unexpected(highs_refused("columns"));
@@ -252,6 +253,7 @@ Outcome<void> add_rows(copt_prob_s& prob, int count, const int* begins, const in
                                    cols, values);
     if (!block) return std::unexpected(std::move(block.error()));
 
+    prob.largest.forget();
     if (prob.highs.addRows(count, highs_lower, highs_upper, block->num_nonzeros(), block->starts(),
                            block->indices(), block->values()) == HighsStatus::kError)
         return std::unexpected(highs_refused("rows"));
@@ -279,6 +281,10 @@ Outcome<void> set_column_objective(copt_prob_s& prob, int count, const int* cols
         if (k > 0 && j <= cols[k - 1]) increasing = false;
     }
 
+    // The costs as they were, for the kept largest values (extreme_values.hpp).
+    const std::vector<double>& held = prob.highs.getLp().col_cost_;
+    std::vector<double> before(static_cast<std::size_t>(count));
+    for (int k = 0; k < count; ++k) before[static_cast<std::size_t>(k)] = held[static_cast<std::size_t>(cols[k])];
     HighsStatus status;
     if (is_prefix) {
         status = prob.highs.changeColsCost(0, count - 1, values);
@@ -301,7 +307,13 @@ Outcome<void> set_column_objective(copt_prob_s& prob, int count, const int* cols
         }
         status = prob.highs.changeColsCost(static_cast<HighsInt>(set.size()), set.data(), costs.data());
     }
-    if (status == HighsStatus::kError) return std::unexpected(highs_refused("objective coefficients"));
+    if (status == HighsStatus::kError) {
+        prob.largest.forget();
+        return std::unexpected(highs_refused("objective coefficients"));
+    }
+    for (int k = 0; k < count; ++k)
+        prob.largest.changed(&LargestValues::cost, before[static_cast<std::size_t>(k)],
+                             held[static_cast<std::size_t>(cols[k])]);
     return {};
 }
 

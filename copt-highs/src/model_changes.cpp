@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "extreme_values.hpp"
 #include "model_building.hpp"
 #include "text.hpp"
 
@@ -89,6 +90,34 @@ NewBounds new_bounds(const Listed<double>& list, Side side, const std::vector<do
     return bounds;
 }
 
+// The listed entries' bounds as HiGHS holds them before a change.
+struct Before {
+    std::vector<double> lower;
+    std::vector<double> upper;
+};
+
+Before values_before(const std::vector<int>& indices, const std::vector<double>& lower,
+                     const std::vector<double>& upper) {
+    Before before;
+    before.lower.reserve(indices.size());
+    before.upper.reserve(indices.size());
+    for (const int i : indices) {
+        before.lower.push_back(lower[static_cast<std::size_t>(i)]);
+        before.upper.push_back(upper[static_cast<std::size_t>(i)]);
+    }
+    return before;
+}
+
+// Each changed bound, as it was and as HiGHS now holds it, to the kept largest values.
+void report_bounds(copt_prob_s& prob, const std::vector<int>& indices, const Before& before,
+                   const std::vector<double>& lower, const std::vector<double>& upper) {
+    for (std::size_t k = 0; k < indices.size(); ++k) {
+        const auto at = static_cast<std::size_t>(indices[k]);
+        prob.largest.changed(&LargestValues::bound, before.lower[k], lower[at]);
+        prob.largest.changed(&LargestValues::bound, before.upper[k], upper[at]);
+    }
+}
+
 bool is_binary(const copt_prob_s& prob, int col) {
     return !prob.binary_cols.empty() && prob.binary_cols[static_cast<std::size_t>(col)];
 }
@@ -106,9 +135,13 @@ Outcome<void> set_column_bounds(copt_prob_s& prob, Side side, int count, const i
         bounds.lower[k] = std::max(bounds.lower[k], 0.0);
         bounds.upper[k] = std::min(bounds.upper[k], 1.0);
     }
+    const Before before = values_before(list->indices, lp.col_lower_, lp.col_upper_);
     if (prob.highs.changeColsBounds(static_cast<HighsInt>(list->indices.size()), list->indices.data(),
-                                    bounds.lower.data(), bounds.upper.data()) == HighsStatus::kError)
+                                    bounds.lower.data(), bounds.upper.data()) == HighsStatus::kError) {
+        prob.largest.forget();
         return std::unexpected(highs_refused("column bounds"));
+    }
+    report_bounds(prob, list->indices, before, lp.col_lower_, lp.col_upper_);
     return {};
 }
 
@@ -118,9 +151,13 @@ Outcome<void> set_row_bounds(copt_prob_s& prob, Side side, int count, const int*
     if (list->indices.empty()) return {};
     const HighsLp& lp = prob.highs.getLp();
     const NewBounds bounds = new_bounds(*list, side, lp.row_lower_, lp.row_upper_);
+    const Before before = values_before(list->indices, lp.row_lower_, lp.row_upper_);
     if (prob.highs.changeRowsBounds(static_cast<HighsInt>(list->indices.size()), list->indices.data(),
-                                    bounds.lower.data(), bounds.upper.data()) == HighsStatus::kError)
+                                    bounds.lower.data(), bounds.upper.data()) == HighsStatus::kError) {
+        prob.largest.forget();
         return std::unexpected(highs_refused("row bounds"));
+    }
+    report_bounds(prob, list->indices, before, lp.row_lower_, lp.row_upper_);
     return {};
 }
 
@@ -162,6 +199,8 @@ Outcome<void> set_column_types(copt_prob_s& prob, int count, const int* cols, co
         upper.push_back(std::min(lp.col_upper_[at], 1.0));
     }
 
+    // Binary columns' bounds narrow; types are not among the kept values.
+    prob.largest.forget();
     if (prob.highs.changeColsIntegrality(static_cast<HighsInt>(n), list->indices.data(), integrality.data()) ==
         HighsStatus::kError)
         return std::unexpected(highs_refused("column types"));
@@ -184,8 +223,19 @@ Outcome<void> set_element(copt_prob_s& prob, int col, int row, double value) {
         return refuse(RetCode::invalid_argument, numbered("row", row) + " has coefficient " + number(value) +
                                                      " for " + numbered("column", col) +
                                                      "; coefficients must be finite and below 1e30 in magnitude");
-    if (prob.highs.changeCoeff(row, col, value) == HighsStatus::kError)
+    double before = 0.0;
+    const bool read_before = prob.highs.getCoeff(row, col, before) != HighsStatus::kError;
+    if (prob.highs.changeCoeff(row, col, value) == HighsStatus::kError) {
+        prob.largest.forget();
         return std::unexpected(highs_refused("matrix entry"));
+    }
+    double after = 0.0;  // as HiGHS holds it: a tiny value is dropped
+    if (read_before && prob.highs.getCoeff(row, col, after) != HighsStatus::kError) {
+        prob.largest.changed(&LargestValues::matrix, before, after);
+        prob.largest.recount(prob.highs.getLp());
+    } else {
+        prob.largest.forget();
+    }
     return {};
 }
 

@@ -20,6 +20,7 @@ std::vector<HighsInt> mask_of(int count, const int* list, int limit) {
 
 // What any deletion changes beside HiGHS: the start, the basis and the pool refer to the old numbering.
 void forget_the_last_solve(copt_prob_s& prob) noexcept {
+    prob.largest.forget();
     prob.pool.clear();
     prob.mip_start_cols.clear();
     prob.mip_start_values.clear();

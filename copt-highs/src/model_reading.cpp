@@ -225,6 +225,7 @@ Outcome<void> read_model(copt_prob_s& prob, const char* path, ModelFormat format
 
     const ObjSense sense = prob.highs.getLp().sense_;
     const double offset = prob.highs.getLp().offset_;
+    prob.largest.forget();
     if (prob.highs.passModel(data_of(std::move(*read))) == HighsStatus::kError) {
         // HiGHS cleared its model; the problem had only its objective's sense and constant.
         prob.highs.changeObjectiveSense(sense);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "Highs.h"
+#include "extreme_values.hpp"
 #include "kept_result.hpp"
 #include "name_table.hpp"
 #include "solution_pool.hpp"
@@ -84,6 +85,9 @@ struct copt_prob_s {
     double last_solve_seconds = 0.0;
     // The last solve ended optimal, so its basis is worth starting the next one from.
     bool last_solve_optimal = false;
+    // The model's largest values, which every solve decides on (extreme_values.hpp):
+    // each change of the model reports to it.
+    copt_highs::KeptLargestValues largest;
     // HiGHS calls a model without columns "empty" and solved whatever its rows
     // say; the last solve records whether a row excludes 0 (then: infeasible).
     bool empty_model_infeasible = false;

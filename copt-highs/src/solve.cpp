@@ -49,7 +49,7 @@ Failure no_solution() {
 // would run past any time limit).
 void choose_start(copt_prob_s& prob) {
     const HighsLp& lp = prob.highs.getLp();
-    const LargestValues largest = largest_values(lp);
+    const LargestValues largest = prob.largest.of(lp);
     const bool extreme =
         beyond_highs_defaults(largest) || too_far_apart_for_a_warm_start(largest, prob.highs.getOptions());
     if (extreme || !prob.last_solve_optimal) prob.highs.clearSolver();

@@ -6,6 +6,7 @@ build gives, and a solve leaves the model as it was."""
 from __future__ import annotations
 
 import math
+import random
 import subprocess
 import sys
 import textwrap
@@ -16,7 +17,7 @@ import pytest
 
 import quorlix_highs
 from quorlix_copt import Model
-from runtime_support import Problem
+from runtime_support import Problem, doubles, ints
 
 OPTIMAL, INFEASIBLE, UNBOUNDED, NUMERICAL, TIME_LIMIT, INTERRUPTED = 1, 2, 3, 5, 8, 10
 
@@ -228,3 +229,133 @@ def test_an_unchanged_model_is_solved_again_from_its_basis_unless_its_values_are
     assert model.optimize() == OPTIMAL
     assert model.get_objective_value() == pytest.approx(2.8)
     assert (model.get_model_attr("SimplexIter") == 0) == (where == "none")
+
+
+# Far apart by every threshold above (matrix from 1e7, costs and bounds from about 4.5e8); ordinary
+# values stay below 10.
+FAR_ENTRY, FAR_BOUND_OR_COST = 1e8, 1e9
+
+
+class MirroredLp:
+    """max c x over -1 < lb <= x <= ub < inf, row_lb <= A x <= row_ub with x = 0 feasible, and costs
+    positive: every solve ends optimal. Column 0 in [0, 2] and row 0, x0 <= 1, stay as they are: a
+    fresh start (the dual simplex's, x0 at 2) then takes iterations. The rest is changed at random on
+    the runtime and in this mirror alike; the mirror says what a scan of the whole model finds."""
+
+    def __init__(self, prob: Problem, rng: random.Random) -> None:
+        self.prob, self.rng = prob, rng
+        self.drawn_far = False  # by the change being made
+        assert prob.lib.COPT_SetObjSense(prob.handle, -1) == 0
+        assert prob.add_cols([0.0], [2.0], objective=[1.0]) == 0
+        assert prob.add_rows([[(0, 1.0)]], [-math.inf], [1.0]) == 0
+        self.lower, self.upper, self.cost = [0.0], [2.0], [1.0]
+        self.row_lower, self.row_upper, self.matrix = [-math.inf], [1.0], [[1.0]]
+        for _ in range(3):
+            self.add_column()
+        for _ in range(3):
+            self.add_row()
+
+    def far_apart(self) -> bool:
+        entries = [abs(a) for row in self.matrix for a in row]
+        sides = [abs(b) for b in self.lower + self.upper + self.row_lower + self.row_upper if math.isfinite(b)]
+        return max(entries, default=0.0) >= 1e7 or max(sides + self.cost) >= 4.5e8
+
+    def value(self, far: float, low: float, high: float) -> float:
+        # One far value at a time: HiGHS does not always conclude on several.
+        if not self.drawn_far and not self.far_apart() and self.rng.random() < 0.3:
+            self.drawn_far = True
+            return far
+        return low if low == high else self.rng.uniform(low, high)
+
+    def add_column(self) -> None:
+        cost, upper = self.value(FAR_BOUND_OR_COST, 1.0, 3.0), self.value(FAR_BOUND_OR_COST, 1.0, 5.0)
+        assert self.prob.add_cols([0.0], [upper], objective=[cost]) == 0
+        self.lower.append(0.0)
+        self.upper.append(upper)
+        self.cost.append(cost)
+        for row in self.matrix:
+            row.append(0.0)  # row 0 keeps x0 alone
+
+    def add_row(self) -> None:
+        row = [self.value(FAR_ENTRY, 0.5, 2.0) for _ in self.cost]
+        upper = self.value(FAR_BOUND_OR_COST, 1.0, 10.0)
+        assert self.prob.add_rows([list(enumerate(row))], [-math.inf], [upper]) == 0
+        self.matrix.append(row)
+        self.row_lower.append(-math.inf)
+        self.row_upper.append(upper)
+
+    def set_side(self, setter: str, sides: list[float], value: float, at: int | None = None) -> None:
+        at = self.rng.randrange(1, len(sides)) if at is None else at
+        assert getattr(self.prob.lib, setter)(self.prob.handle, 1, ints([at]), doubles([value])) == 0
+        sides[at] = value
+
+    def make_ordinary(self) -> None:
+        """The far value, if any, made ordinary again: the kept largest value is then stale."""
+        sides = (("COPT_SetColUpper", self.upper, 3.0), ("COPT_SetColObj", self.cost, 2.0),
+                 ("COPT_SetRowLower", self.row_lower, -math.inf), ("COPT_SetRowUpper", self.row_upper, 5.0))
+        for setter, values, ordinary in sides:
+            for at, value in enumerate(values):
+                if math.isfinite(value) and abs(value) >= FAR_ENTRY:
+                    self.set_side(setter, values, ordinary, at)
+        for i, row in enumerate(self.matrix):
+            for j, value in enumerate(row):
+                if value >= FAR_ENTRY:
+                    assert self.prob.lib.COPT_SetElem(self.prob.handle, j, i, 1.0) == 0
+                    row[j] = 1.0
+
+    def change(self) -> None:
+        self.drawn_far = False
+        kind = self.rng.choice(["col-lower", "col-upper", "row-lower", "row-upper", "cost", "entry", "entry-zero",
+                                "add-col", "add-row", "del-col", "del-row", "ordinary"])
+        prob, rng = self.prob, self.rng
+        if kind == "col-lower":
+            self.set_side("COPT_SetColLower", self.lower, -rng.uniform(0.0, 0.5))
+        elif kind == "col-upper":
+            self.set_side("COPT_SetColUpper", self.upper, self.value(FAR_BOUND_OR_COST, 1.0, 5.0))
+        elif kind == "row-lower":
+            # A far lower side, or none.
+            self.set_side("COPT_SetRowLower", self.row_lower, -self.value(FAR_BOUND_OR_COST, math.inf, math.inf))
+        elif kind == "row-upper":
+            self.set_side("COPT_SetRowUpper", self.row_upper, self.value(FAR_BOUND_OR_COST, 1.0, 10.0))
+        elif kind == "cost":
+            self.set_side("COPT_SetColObj", self.cost, self.value(FAR_BOUND_OR_COST, 1.0, 3.0))
+        elif kind in ("entry", "entry-zero"):
+            i, j = rng.randrange(1, len(self.matrix)), rng.randrange(len(self.cost))
+            value = 0.0 if kind == "entry-zero" else self.value(FAR_ENTRY, 0.5, 2.0)
+            assert prob.lib.COPT_SetElem(prob.handle, j, i, value) == 0
+            self.matrix[i][j] = value
+        elif kind == "ordinary":
+            self.make_ordinary()
+        elif kind == "add-col":
+            self.add_column()
+        elif kind == "add-row":
+            self.add_row()
+        elif kind == "del-col" and len(self.cost) > 2:
+            j = rng.randrange(1, len(self.cost))
+            assert prob.lib.COPT_DelCols(prob.handle, 1, ints([j])) == 0
+            for side in (self.lower, self.upper, self.cost, *self.matrix):
+                del side[j]
+        elif kind == "del-row" and len(self.matrix) > 2:
+            i = rng.randrange(1, len(self.matrix))
+            assert prob.lib.COPT_DelRows(prob.handle, 1, ints([i])) == 0
+            for side in (self.row_lower, self.row_upper, self.matrix):
+                del side[i]
+
+
+@pytest.mark.parametrize("seed", range(6))
+def test_a_resolve_starts_from_the_last_basis_exactly_when_a_scan_of_the_whole_model_allows_it(prob, seed):
+    # Solves keep the model's largest values through changes instead of scanning the model again; a
+    # value raised, or lowered from the largest, must leave the same decision as a full scan.
+    assert prob.lib.COPT_SetIntParam(prob.handle, b"Presolve", 0) == 0
+    lp = MirroredLp(prob, random.Random(seed))
+    far_seen = near_seen = 0
+    for step in range(40):
+        lp.change()
+        far = lp.far_apart()
+        assert prob.solve() == OPTIMAL, step
+        assert prob.solve() == OPTIMAL, step
+        # From its own basis an unchanged model takes no iteration; a fresh start (presolve off) takes some.
+        assert (prob.int_attr("SimplexIter") > 0) == far, (step, lp.__dict__)
+        far_seen += far
+        near_seen += not far
+    assert far_seen and near_seen  # both decisions were made
