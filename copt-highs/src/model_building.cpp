@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "copt_abi/entry_points.h"
+#include "row_slices.hpp"
 #include "sparse_block.hpp"
 #include "text.hpp"
 
@@ -254,8 +255,7 @@ Outcome<void> add_rows(copt_prob_s& prob, int count, const int* begins, const in
     if (!block) return std::unexpected(std::move(block.error()));
 
     prob.largest.forget();
-    if (prob.highs.addRows(count, highs_lower, highs_upper, block->num_nonzeros(), block->starts(),
-                           block->indices(), block->values()) == HighsStatus::kError)
+    if (!append_rows(prob.highs, count, highs_lower, highs_upper, *block))
         return std::unexpected(highs_refused("rows"));
     prob.row_names.append(count, names);
     prob.num_rows += count;

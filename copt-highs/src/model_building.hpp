@@ -1,8 +1,9 @@
 // Building the model: columns, rows and the objective.
 //
 // Every argument is checked before HiGHS is touched, so a refused call leaves
-// the problem as it was. A batch of columns or rows reaches HiGHS in one call,
-// integrality included; their names stay with the runtime (copt_prob_s).
+// the problem as it was. A batch of columns reaches HiGHS in one call,
+// integrality included, a large batch of rows in slices (row_slices.hpp); their
+// names stay with the runtime (copt_prob_s).
 #pragma once
 
 #include "problem.hpp"
