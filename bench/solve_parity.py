@@ -129,15 +129,28 @@ def change_rhs(data: ModelData) -> list[tuple[int, float]]:
     return [(i, data.rhss[i] + 0.5) for i in range(0, data.n_rows, 100)]
 
 
-def warm_ours(data: ModelData, changes: list[tuple[int, float]]) -> tuple[float, int]:
-    model = build_ours(data)
-    model.optimize()
-    start = time.perf_counter()
+def change_ours(model: Model, data: ModelData, changes: list[tuple[int, float]]) -> None:
     for i, rhs in changes:
         if data.senses[i] == ">":
             model.set_constraint_bounds(i, lb=rhs)
         else:
             model.set_constraint_bounds(i, ub=rhs)
+
+
+def change_highspy(h, data: ModelData, changes: list[tuple[int, float]], lower: list[float],
+                   upper: list[float]) -> None:
+    for i, rhs in changes:
+        if data.senses[i] == ">":
+            h.changeRowBounds(i, rhs, upper[i])
+        else:
+            h.changeRowBounds(i, lower[i], rhs)
+
+
+def warm_ours(data: ModelData, changes: list[tuple[int, float]]) -> tuple[float, int]:
+    model = build_ours(data)
+    model.optimize()
+    start = time.perf_counter()
+    change_ours(model, data, changes)
     model.optimize()
     return time.perf_counter() - start, model.get_model_attr("SimplexIter")
 
@@ -148,11 +161,7 @@ def warm_highspy(data: ModelData, changes: list[tuple[int, float]]) -> tuple[flo
     lp = h.getLp()
     lower, upper = list(lp.row_lower_), list(lp.row_upper_)  # each read of the attribute copies the vector
     start = time.perf_counter()
-    for i, rhs in changes:
-        if data.senses[i] == ">":
-            h.changeRowBounds(i, rhs, upper[i])
-        else:
-            h.changeRowBounds(i, lower[i], rhs)
+    change_highspy(h, data, changes, lower, upper)
     h.run()
     return time.perf_counter() - start, h.getInfo().simplex_iteration_count
 
@@ -225,11 +234,7 @@ def warm_count(n: int, side: str) -> None:
         model = build_ours(data)
         model.optimize()
         os.getppid()
-        for i, rhs in changes:
-            if data.senses[i] == ">":
-                model.set_constraint_bounds(i, lb=rhs)
-            else:
-                model.set_constraint_bounds(i, ub=rhs)
+        change_ours(model, data, changes)
         os.getppid()
         model.optimize()
     else:
@@ -238,11 +243,7 @@ def warm_count(n: int, side: str) -> None:
         lp = h.getLp()
         lower, upper = list(lp.row_lower_), list(lp.row_upper_)
         os.getppid()
-        for i, rhs in changes:
-            if data.senses[i] == ">":
-                h.changeRowBounds(i, rhs, upper[i])
-            else:
-                h.changeRowBounds(i, lower[i], rhs)
+        change_highspy(h, data, changes, lower, upper)
         os.getppid()
         h.run()
     os.getppid()
