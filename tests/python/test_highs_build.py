@@ -517,6 +517,7 @@ def test_feasibility_jump_draw_is_the_standard_librarys(tmp_path, compiler):
     source = tmp_path / "draw.cpp"
     source.write_text(_DRAW_CHECK % "\n".join(added[start:end + 1]))
     program = tmp_path / "draw"
-    subprocess.run([compiler, "-O2", "-std=c++17", str(source), "-o", str(program)], check=True, timeout=120)
-    run = subprocess.run([str(program)], capture_output=True, text=True, timeout=120)
+    env = environment()
+    subprocess.run([compiler, "-O2", "-std=c++17", str(source), "-o", str(program)], env=env, check=True, timeout=120)
+    run = subprocess.run([str(program)], env=env, capture_output=True, text=True, timeout=120)
     assert run.returncode == 0, run.stdout
