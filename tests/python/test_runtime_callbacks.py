@@ -409,14 +409,22 @@ def subtours(n: int, edges: list[tuple[int, int]], values: list[float]) -> list[
     return tours
 
 
-def test_lazy_subtour_constraints_give_the_brute_force_optimum_and_leave_the_model_as_it_was(prob):
-    distance = tsp_instance(9, seed=3)
+def degree_only_tsp(prob: Problem, distance: list[list[float]]) -> list[tuple[int, int]]:
+    """The travelling-salesman model with its degree rows only (its optimum may have subtours), one
+    binary column per edge; returns the edges in column order."""
     n = len(distance)
     edges = [(a, b) for a in range(n) for b in range(a + 1, n)]
     assert prob.add_cols([0.0] * len(edges), [1.0] * len(edges), types="B" * len(edges)) == 0
-    degree_rows = [[(e, 1.0) for e, (a, b) in enumerate(edges) if city in (a, b)] for city in range(n)]
-    assert prob.add_rows(degree_rows, [2.0] * n, [2.0] * n) == 0
+    assert prob.add_rows([[(e, 1.0) for e, (a, b) in enumerate(edges) if city in (a, b)] for city in range(n)],
+                         [2.0] * n, [2.0] * n) == 0
     prob.set_objective([distance[a][b] for a, b in edges])
+    return edges
+
+
+def test_lazy_subtour_constraints_give_the_brute_force_optimum_and_leave_the_model_as_it_was(prob):
+    distance = tsp_instance(9, seed=3)
+    n = len(distance)
+    edges = degree_only_tsp(prob, distance)
     rejected: list[list[float]] = []
     accepted: list[list[float]] = []
     incumbents: list[list[float]] = []
@@ -467,11 +475,7 @@ def test_a_candidate_whose_callback_stopped_the_solve_is_rejected(prob, how):
     # Stopping before the subtours are cut off leaves the candidate unjudged: never accepted, never optimal.
     distance = tsp_instance(12, seed=3)
     n = len(distance)
-    edges = [(a, b) for a in range(n) for b in range(a + 1, n)]
-    assert prob.add_cols([0.0] * len(edges), [1.0] * len(edges), types="B" * len(edges)) == 0
-    assert prob.add_rows([[(e, 1.0) for e, (a, b) in enumerate(edges) if city in (a, b)] for city in range(n)],
-                         [2.0] * n, [2.0] * n) == 0
-    prob.set_objective([distance[a][b] for a, b in edges])
+    edges = degree_only_tsp(prob, distance)
     tours: list[list[float]] = []
 
     def body(cbdata, context):
@@ -597,11 +601,7 @@ def tsp_by_row_generation(distance: list[list[float]], edges: list[tuple[int, in
 def test_a_40_city_tour_with_lazy_subtour_constraints_matches_highspy_by_row_generation(prob):
     distance = tsp_instance(40, seed=11)
     n = len(distance)
-    edges = [(a, b) for a in range(n) for b in range(a + 1, n)]
-    assert prob.add_cols([0.0] * len(edges), [1.0] * len(edges), types="B" * len(edges)) == 0
-    assert prob.add_rows([[(e, 1.0) for e, (a, b) in enumerate(edges) if city in (a, b)] for city in range(n)],
-                         [2.0] * n, [2.0] * n) == 0
-    prob.set_objective([distance[a][b] for a, b in edges])
+    edges = degree_only_tsp(prob, distance)
     assert prob.lib.COPT_SetDblParam(prob.handle, b"RelGap", 0.0) == 0
 
     def body(cbdata, context):
