@@ -390,7 +390,8 @@ def test_reused_build_others_can_write_is_refused(tmp_path, build_name):
 PATCH_TOOL = REPO / "copt-highs" / "cmake" / "highs_patch.py"
 # In the order the build applies them.
 CARRIED_PATCHES = [REPO / "copt-highs" / "cmake" / name
-                   for name in ("highs_interrupt_checks.patch", "highs_feasibility_jump_draws.patch")]
+                   for name in ("highs_interrupt_checks.patch", "highs_feasibility_jump_draws.patch",
+                                "highs_assessment_loops.patch")]
 
 _TWO_FILE_PATCH = """Why: a header line before the diff is ignored.
 
@@ -463,16 +464,27 @@ def test_patch_that_does_not_apply_changes_nothing(tmp_path, applied_before, edi
     assert {path: path.read_bytes() for path in (source / "highs").iterdir()} == before
 
 
-def test_carried_patches_apply_to_the_pinned_source(tmp_path):
-    """The pinned archive from the build cache, where a build left it; the build itself applies the
-    patches too, so this only says sooner, and by file, when a new patch does not fit."""
-    archives = sorted(pathlib.Path(os.environ.get("QUORLIX_CACHE_DIR", pathlib.Path.home() / ".cache" / "quorlix-copt"))
-                      .glob(f"highs-{VERSION}-*/{SDIST}"))
-    archive = next((path for path in archives if sha256(path) == PINNED), None)
+def cached_builds() -> list[pathlib.Path]:
+    """The HiGHS builds in the build cache, where the runtime's build left them."""
+    cache = pathlib.Path(os.environ.get("QUORLIX_CACHE_DIR", pathlib.Path.home() / ".cache" / "quorlix-copt"))
+    return sorted(cache.glob(f"highs-{VERSION}-*"))
+
+
+def pinned_archive() -> pathlib.Path:
+    archive = next((build / SDIST for build in cached_builds()
+                    if (build / SDIST).is_file() and sha256(build / SDIST) == PINNED), None)
     if archive is None:
         pytest.skip("no pinned HiGHS archive in the build cache")
+    return archive
+
+
+def test_carried_patches_apply_to_the_pinned_source(tmp_path):
+    """The build itself applies the patches too, so this only says sooner, and by file, when a new
+    patch does not fit."""
+    archive = pinned_archive()
     with tarfile.open(archive) as tar:
-        members = [member for member in tar.getmembers() if member.name.startswith(f"highspy-{VERSION}/highs/mip/")]
+        members = [member for member in tar.getmembers()
+                   if member.name.startswith((f"highspy-{VERSION}/highs/mip/", f"highspy-{VERSION}/highs/lp_data/"))]
         tar.extractall(tmp_path, members=members, filter="data")
     for patch in CARRIED_PATCHES:
         run = subprocess.run([sys.executable, str(PATCH_TOOL), str(tmp_path / f"highspy-{VERSION}"), str(patch)],
@@ -521,3 +533,66 @@ def test_feasibility_jump_draw_is_the_standard_librarys(tmp_path, compiler):
     subprocess.run([compiler, "-O2", "-std=c++17", str(source), "-o", str(program)], env=env, check=True, timeout=120)
     run = subprocess.run([str(program)], env=env, capture_output=True, text=True, timeout=120)
     assert run.returncode == 0, run.stdout
+
+
+ASSESSMENT_CHECK = REPO / "tests" / "highs_build" / "assessment_passes.cpp"
+ASSESSMENT_FILES = ("highs/lp_data/HighsSolution.cpp", "highs/lp_data/HighsSolve.cpp")
+
+
+def assessment_program(compiler: str, source: pathlib.Path, lp_data: pathlib.Path, install: pathlib.Path,
+                       program: pathlib.Path, env: dict[str, str]) -> tuple[list[subprocess.Popen], list[str]]:
+    """The compiles of the check program with the two lp_data sources in `lp_data` (linked ahead of
+    the cached build's library, so that they replace its own), as HiGHS's build compiles them."""
+    flags = ["-O3", "-DNDEBUG", "-ffp-contract=off", "-std=c++11", f"-I{install / 'include' / 'highs'}",
+             f"-I{source / 'highs'}", f"-I{source / 'extern'}", f"-I{source / 'highs' / 'pdlp' / 'cupdlp'}"]
+    objects = []
+    compiles = []
+    for file in [ASSESSMENT_CHECK, *(lp_data / name for name in ASSESSMENT_FILES)]:
+        objects.append(program.parent / f"{program.name}-{file.stem}.o")
+        compiles.append(subprocess.Popen([compiler, *flags, "-c", str(file), "-o", str(objects[-1])], env=env))
+    return compiles, [compiler, *[str(path) for path in objects], str(install / "lib" / "libhighs.a"),
+                      str(install / "lib" / "libhighs_extras.a"), "-lpthread", "-ldl", "-o", str(program)]
+
+
+@pytest.mark.parametrize("compiler", ["c++", "clang++-19"])
+def test_assessment_loops_patch_changes_no_result(tmp_path, compiler):
+    """The passes over the model and its solution that the patch rewrites find exactly what HiGHS's
+    own find, bit for bit, on random points of random LPs (every kind of bound, with and without a
+    dual solution, residuals and integrality) and on coefficients with zeros, infinities, NaN and
+    subnormals, when the same compiler builds both."""
+    if shutil.which(compiler) is None:
+        pytest.skip(f"no {compiler} on PATH")
+    install = next((build / "install" for build in cached_builds()
+                    if (build / "install" / "lib" / "libhighs.a").is_file()), None)
+    if install is None:
+        pytest.skip("no HiGHS build in the build cache")
+    with tarfile.open(pinned_archive()) as tar:
+        members = [member for member in tar.getmembers()
+                   if member.name.startswith((f"highspy-{VERSION}/highs/", f"highspy-{VERSION}/extern/"))]
+        tar.extractall(tmp_path, members=members, filter="data")
+    source = tmp_path / f"highspy-{VERSION}"
+    patched = tmp_path / "patched"
+    for name in ASSESSMENT_FILES:
+        (patched / name).parent.mkdir(parents=True, exist_ok=True)
+        shutil.copyfile(source / name, patched / name)
+    run = subprocess.run([sys.executable, str(PATCH_TOOL), str(patched), str(CARRIED_PATCHES[2])],
+                         capture_output=True, text=True, timeout=60)
+    assert run.returncode == 0, run.stdout + run.stderr
+    env = environment()
+    links = []
+    for lp_data, program in ((source, tmp_path / "theirs"), (patched, tmp_path / "ours")):
+        compiles, link = assessment_program(compiler, source, lp_data, install, program, env)
+        links.append((compiles, link))
+    for compiles, link in links:
+        assert [job.wait(timeout=600) for job in compiles] == [0] * len(compiles)
+        subprocess.run(link, env=env, check=True, timeout=300)
+    for seed in ("1", "2", "3"):
+        theirs, ours = (subprocess.run([str(tmp_path / name), seed], env=env, capture_output=True, text=True,
+                                       check=True, timeout=300).stdout for name in ("theirs", "ours"))
+        assert ours == theirs
+        # What the points reach: each kind of infeasibility and residual, and each kind of message
+        measures = [line.split()[1:] for line in theirs.splitlines() if line.startswith("kkt ")]
+        assert len(measures) == 300 * 6 * 2
+        for column in range(10):
+            assert any(int(row[column]) > 0 for row in measures), column
+        assert "Coefficient ranges:" in theirs and "excessively large" in theirs and "excessively small" in theirs
