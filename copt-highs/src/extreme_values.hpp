@@ -36,7 +36,8 @@ class KeptLargestValues {
 public:
     // The model's largest values: the kept ones while they are known, else a scan.
     [[nodiscard]] LargestValues of(const HighsLp& lp) noexcept;
-    // One value of `part` was `before` and HiGHS now holds `after` in its place.
+    // One value of `part` was `before` and HiGHS now holds `after` in its place (or is handed it:
+    // a caller that reports before the change forgets when HiGHS then holds another value).
     void changed(double LargestValues::* part, double before, double after) noexcept;
     // The counts after a change that `changed` reported value by value.
     void recount(const HighsLp& lp) noexcept;

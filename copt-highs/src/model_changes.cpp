@@ -90,32 +90,38 @@ NewBounds new_bounds(const Listed<double>& list, Side side, const std::vector<do
     return bounds;
 }
 
-// The listed entries' bounds as HiGHS holds them before a change.
-struct Before {
-    std::vector<double> lower;
-    std::vector<double> upper;
-};
-
-Before values_before(const std::vector<int>& indices, const std::vector<double>& lower,
-                     const std::vector<double>& upper) {
-    Before before;
-    before.lower.reserve(indices.size());
-    before.upper.reserve(indices.size());
-    for (const int i : indices) {
-        before.lower.push_back(lower[static_cast<std::size_t>(i)]);
-        before.upper.push_back(upper[static_cast<std::size_t>(i)]);
-    }
-    return before;
-}
-
-// Each changed bound, as it was and as HiGHS now holds it, to the kept largest values.
-void report_bounds(copt_prob_s& prob, const std::vector<int>& indices, const Before& before,
-                   const std::vector<double>& lower, const std::vector<double>& upper) {
+// Hands the listed entries' new bounds to HiGHS with `change` (changeColsBounds or
+// changeRowsBounds, of the columns' or rows' bounds `lower` and `upper`). The kept largest
+// values are told of each bound as HiGHS holds it and as it is handed over before the change,
+// so that the bounds before need no copy; they forget when HiGHS refuses or throws, or then
+// holds other bounds than those handed over (it takes one beyond its infinite_bound as infinite).
+template <class Change>
+HighsStatus change_bounds(copt_prob_s& prob, const std::vector<int>& indices, const NewBounds& bounds,
+                          const std::vector<double>& lower, const std::vector<double>& upper, Change change) {
     for (std::size_t k = 0; k < indices.size(); ++k) {
         const auto at = static_cast<std::size_t>(indices[k]);
-        prob.largest.changed(&LargestValues::bound, before.lower[k], lower[at]);
-        prob.largest.changed(&LargestValues::bound, before.upper[k], upper[at]);
+        prob.largest.changed(&LargestValues::bound, lower[at], bounds.lower[k]);
+        prob.largest.changed(&LargestValues::bound, upper[at], bounds.upper[k]);
     }
+    HighsStatus status = HighsStatus::kError;
+    try {
+        status = change();
+    } catch (...) {
+        prob.largest.forget();
+        throw;
+    }
+    if (status == HighsStatus::kError) {
+        prob.largest.forget();
+        return status;
+    }
+    for (std::size_t k = 0; k < indices.size(); ++k) {
+        const auto at = static_cast<std::size_t>(indices[k]);
+        if (lower[at] != bounds.lower[k] || upper[at] != bounds.upper[k]) {
+            prob.largest.forget();
+            break;
+        }
+    }
+    return status;
 }
 
 bool is_binary(const copt_prob_s& prob, int col) {
@@ -135,13 +141,12 @@ Outcome<void> set_column_bounds(copt_prob_s& prob, Side side, int count, const i
         bounds.lower[k] = std::max(bounds.lower[k], 0.0);
         bounds.upper[k] = std::min(bounds.upper[k], 1.0);
     }
-    const Before before = values_before(list->indices, lp.col_lower_, lp.col_upper_);
-    if (prob.highs.changeColsBounds(static_cast<HighsInt>(list->indices.size()), list->indices.data(),
-                                    bounds.lower.data(), bounds.upper.data()) == HighsStatus::kError) {
-        prob.largest.forget();
+    const auto change = [&] {
+        return prob.highs.changeColsBounds(static_cast<HighsInt>(list->indices.size()), list->indices.data(),
+                                           bounds.lower.data(), bounds.upper.data());
+    };
+    if (change_bounds(prob, list->indices, bounds, lp.col_lower_, lp.col_upper_, change) == HighsStatus::kError)
         return std::unexpected(highs_refused("column bounds"));
-    }
-    report_bounds(prob, list->indices, before, lp.col_lower_, lp.col_upper_);
     return {};
 }
 
@@ -151,13 +156,12 @@ Outcome<void> set_row_bounds(copt_prob_s& prob, Side side, int count, const int*
     if (list->indices.empty()) return {};
     const HighsLp& lp = prob.highs.getLp();
     const NewBounds bounds = new_bounds(*list, side, lp.row_lower_, lp.row_upper_);
-    const Before before = values_before(list->indices, lp.row_lower_, lp.row_upper_);
-    if (prob.highs.changeRowsBounds(static_cast<HighsInt>(list->indices.size()), list->indices.data(),
-                                    bounds.lower.data(), bounds.upper.data()) == HighsStatus::kError) {
-        prob.largest.forget();
+    const auto change = [&] {
+        return prob.highs.changeRowsBounds(static_cast<HighsInt>(list->indices.size()), list->indices.data(),
+                                           bounds.lower.data(), bounds.upper.data());
+    };
+    if (change_bounds(prob, list->indices, bounds, lp.row_lower_, lp.row_upper_, change) == HighsStatus::kError)
         return std::unexpected(highs_refused("row bounds"));
-    }
-    report_bounds(prob, list->indices, before, lp.row_lower_, lp.row_upper_);
     return {};
 }
 

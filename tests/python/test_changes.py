@@ -1,12 +1,11 @@
 """Changing a model, its MIP start and writing it, on the double's variant with the optional entry points:
-the exact COPT calls, the refusals (nothing changed), scripted failures, and the error of a library
-without these entry points."""
+the exact COPT calls, the refusals (nothing changed), scripted failures, and what a library without these
+entry points still serves (its refusals: test_missing_entry_points.py)."""
 
 from __future__ import annotations
 
 import json
 import math
-import os
 
 import pytest
 
@@ -350,40 +349,6 @@ def test_changes_refuse_another_thread(solved, optional_fake):
 
 
 # --- a library without the optional entry points -------------------------------------------------------------
-
-MISSING = [
-    (lambda m: m.set_var_bounds(0, 1, 2), "COPT_SetColLower"),
-    (lambda m: m.set_var_bounds(0, ub=2), "COPT_SetColUpper"),
-    (lambda m: m.set_vars_bounds([0], None, [2]), "COPT_SetColUpper"),
-    (lambda m: m.set_var_type(0, "I"), "COPT_SetColType"),
-    (lambda m: m.set_constraint_bounds(0, 1, 2), "COPT_SetRowLower"),
-    (lambda m: m.set_constraint_bounds(0, ub=2), "COPT_SetRowUpper"),
-    (lambda m: m.set_coefficient(0, 0, 2.0), "COPT_SetElem"),
-    (lambda m: m.set_mip_start([0], [1.0]), "COPT_AddMipStart"),
-    (lambda m: m.set_mip_start([], []), "COPT_AddMipStart"),
-    (lambda m: m.write("m.mps"), "COPT_WriteMps"),
-    (lambda m: m.write("m.lp"), "COPT_WriteLp"),
-    (lambda m: m.interrupter(), "COPT_Interrupt"),
-]
-
-
-@pytest.mark.parametrize(("call", "entry_point"), MISSING)
-def test_a_library_without_the_entry_point_refuses_and_changes_nothing(fake, fake_home, copt_calls, call,
-                                                                       entry_point, tmp_path, monkeypatch):
-    monkeypatch.chdir(tmp_path)
-    model = Model(dll_path=fake_home)
-    model.add_variables(2)
-    model.add_constraint([0, 1], [1.0, 1.0], 0.0, "<", 1.0)
-    model.optimize()
-    fake.reset()
-    with pytest.raises(RuntimeError) as raised:
-        call(model)
-    library = os.path.join(fake_home, "lib", "libcopt.so")
-    assert str(raised.value) == f"COPT library {library} does not provide {entry_point}"
-    assert copt_calls() == []
-    assert model.get_var_value(0) == 0.0
-    assert list(tmp_path.iterdir()) == []
-
 
 def test_the_required_objective_setter_serves_without_the_optional_ones(fake, fake_home):
     model = Model(dll_path=fake_home)

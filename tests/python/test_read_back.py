@@ -1,11 +1,11 @@
 """Reading back and deleting, on the double's variant with the optional entry points: the exact COPT
 calls, what the getters make of COPT's answers, the renumbering after a deletion, the refusals
-(nothing reaches COPT, nothing changes), scripted failures, and a library without the entry points."""
+(nothing reaches COPT, nothing changes), scripted failures, and what a library without the entry points
+still serves (its refusals: test_missing_entry_points.py)."""
 
 from __future__ import annotations
 
 import math
-import os
 
 import pytest
 
@@ -235,40 +235,6 @@ def test_reads_take_shared_access_and_deletions_exclusive(solved, optional_fake)
 
 
 # --- a library without the optional entry points ------------------------------------------------------------
-
-MISSING = [
-    (lambda m: m.get_var_names(), "COPT_GetColName"),
-    (lambda m: m.get_var_names([]), "COPT_GetColName"),
-    (lambda m: m.get_var_name(0), "COPT_GetColName"),
-    (lambda m: m.get_constraint_names(), "COPT_GetRowName"),
-    (lambda m: m.get_constraint_name(0), "COPT_GetRowName"),
-    (lambda m: m.get_var_bounds(), "COPT_GetColInfo"),
-    (lambda m: m.get_var_types(), "COPT_GetColType"),
-    (lambda m: m.get_constraint_bounds(), "COPT_GetRowInfo"),
-    (lambda m: m.get_objective_coefficients(), "COPT_GetColInfo"),
-    (lambda m: m.get_coefficient(0, 0), "COPT_GetElem"),
-    (lambda m: m.get_row(0), "COPT_GetRows"),
-    (lambda m: m.delete_vars([0]), "COPT_DelCols"),
-    (lambda m: m.delete_vars([]), "COPT_DelCols"),
-    (lambda m: m.delete_constraints([0]), "COPT_DelRows"),
-]
-
-
-@pytest.mark.parametrize(("call", "entry_point"), MISSING)
-def test_a_library_without_the_entry_point_refuses_and_changes_nothing(fake, fake_home, copt_calls, call,
-                                                                       entry_point):
-    model = Model(dll_path=fake_home)
-    model.add_variables(2)
-    model.add_constraint([0, 1], [1.0, 1.0], 0.0, "<", 1.0)
-    model.optimize()
-    fake.reset()
-    with pytest.raises(RuntimeError) as raised:
-        call(model)
-    library = os.path.join(fake_home, "lib", "libcopt.so")
-    assert str(raised.value) == f"COPT library {library} does not provide {entry_point}"
-    assert copt_calls() == []
-    assert model.get_var_value(0) == 0.0
-
 
 def test_sense_and_constant_need_only_the_required_attribute_getters(fake, fake_home):
     model = Model(dll_path=fake_home)
