@@ -50,6 +50,9 @@ import time
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
+# Before NumPy loads OpenBLAS: its idle worker threads spin after each call, taking cycles from
+# whichever side solves next (neither side's solve uses BLAS).
+os.environ.setdefault("OPENBLAS_NUM_THREADS", "1")
 
 import highspy  # noqa: E402
 import quorlix_highs  # noqa: E402
