@@ -2,14 +2,14 @@
 #
 # The source is the highspy source distribution (it carries the whole HiGHS
 # tree), fetched through pip at a pinned version and checked against its hash
-# (highs_sdist.cmake); it is never part of our repository. Three small patches
+# (highs_sdist.cmake); it is never part of our repository. Four small patches
 # of ours are applied to it, in this order (each one's header says what and
 # why): highs_interrupt_checks.patch (the user's interrupt reaches the MIP
 # solver's LP solves, sub-MIPs, workers and feasibility jump),
 # highs_feasibility_jump_draws.patch (feasibility jump's random draws without
-# the logarithms Clang leaves in them) and highs_assessment_loops.patch (the
+# the logarithms Clang leaves in them), highs_assessment_loops.patch (the
 # passes over the model and its solution in every run, as tight under Clang as
-# under GCC).
+# under GCC) and highs_random_draws.patch (HiGHS's own random draws, likewise).
 # The build is kept in the user's cache directory, keyed by version, patches,
 # compiler (highs_compiler.cmake) and options, so that a re-install (or a second
 # checkout) reuses it instead of compiling HiGHS again.
@@ -31,7 +31,8 @@ set(highs_patch_tool "${CMAKE_CURRENT_LIST_DIR}/highs_patch.py")
 set(highs_patches
   "${CMAKE_CURRENT_LIST_DIR}/highs_interrupt_checks.patch"
   "${CMAKE_CURRENT_LIST_DIR}/highs_feasibility_jump_draws.patch"
-  "${CMAKE_CURRENT_LIST_DIR}/highs_assessment_loops.patch")
+  "${CMAKE_CURRENT_LIST_DIR}/highs_assessment_loops.patch"
+  "${CMAKE_CURRENT_LIST_DIR}/highs_random_draws.patch")
 set(highs_patch_sha256 "")
 foreach(patch IN LISTS highs_patches)
   file(SHA256 "${patch}" sha256)

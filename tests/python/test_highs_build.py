@@ -391,7 +391,7 @@ PATCH_TOOL = REPO / "copt-highs" / "cmake" / "highs_patch.py"
 # In the order the build applies them.
 CARRIED_PATCHES = [REPO / "copt-highs" / "cmake" / name
                    for name in ("highs_interrupt_checks.patch", "highs_feasibility_jump_draws.patch",
-                                "highs_assessment_loops.patch")]
+                                "highs_assessment_loops.patch", "highs_random_draws.patch")]
 
 _TWO_FILE_PATCH = """Why: a header line before the diff is ignored.
 
@@ -484,7 +484,8 @@ def test_carried_patches_apply_to_the_pinned_source(tmp_path):
     archive = pinned_archive()
     with tarfile.open(archive) as tar:
         members = [member for member in tar.getmembers()
-                   if member.name.startswith((f"highspy-{VERSION}/highs/mip/", f"highspy-{VERSION}/highs/lp_data/"))]
+                   if member.name.startswith(tuple(f"highspy-{VERSION}/highs/{part}/"
+                                                   for part in ("mip", "lp_data", "util")))]
         tar.extractall(tmp_path, members=members, filter="data")
     for patch in CARRIED_PATCHES:
         run = subprocess.run([sys.executable, str(PATCH_TOOL), str(tmp_path / f"highspy-{VERSION}"), str(patch)],
@@ -596,3 +597,92 @@ def test_assessment_loops_patch_changes_no_result(tmp_path, compiler):
         for column in range(10):
             assert any(int(row[column]) > 0 for row in measures), column
         assert "Coefficient ranges:" in theirs and "excessively large" in theirs and "excessively small" in theirs
+
+
+_RANDOM_CHECK = r"""
+#include <cstdio>
+#include <cstring>
+
+#include "util/HighsHash.h"
+// The draw itself is private; opened here to reach the state's advance after all its tries failed
+#define private public
+namespace theirs {
+#include THEIRS
+}
+#undef UTIL_HIGHSRANDOM_H_
+namespace ours {
+#include OURS
+}
+#undef private
+
+// Every kind of draw from both generators, interleaved as HiGHS makes them, from several seeds:
+// ranges just above a power of two reject about half their tries, so the later tries and the
+// advance of the state after them are reached as well.
+int main() {
+  const HighsInt sups[] = {2, 3, 5, 17, 100, 1000, 20001, 65537, 1 << 20, (1 << 20) + 1, 2147483647};
+  for (unsigned seed : {0u, 1u, 7u, 123456789u}) {
+    theirs::HighsRandom a(seed);
+    ours::HighsRandom b(seed);
+    HighsInt left[64], right[64];
+    for (long i = 0; i < 3000000; ++i) {
+      const HighsInt sup = sups[i % 11] - (i / 11) % 2;
+      const HighsInt x = a.integer(sup), y = b.integer(sup);
+      const double f = a.fraction(), g = b.fraction();
+      if (x != y || std::memcmp(&f, &g, sizeof f) != 0 || (i % 7 == 0 && a.integer() != b.integer())) {
+        std::printf("seed %u, draw %ld (sup %d): %d against %d\n", seed, i, (int)sup, (int)y, (int)x);
+        return 1;
+      }
+      if (i % 1000 == 0) {
+        for (int k = 0; k < 64; ++k) left[k] = right[k] = k;
+        a.shuffle(left, 64);
+        b.shuffle(right, 64);
+        if (std::memcmp(left, right, sizeof left) != 0) {
+          std::printf("seed %u, shuffle at draw %ld differs\n", seed, i);
+          return 1;
+        }
+      }
+    }
+    // 1,024 values of 2^20: nearly every draw fails all the tries of a state and advances it
+    for (long i = 0; i < 20000; ++i) {
+      const uint32_t x = a.drawUniform(uint32_t{1024}, 20), y = b.drawUniform(uint32_t{1024}, 20);
+      if (x != y) {
+        std::printf("seed %u, rare draw %ld: %u against %u\n", seed, i, y, x);
+        return 1;
+      }
+    }
+  }
+  return 0;
+}
+"""
+
+
+@pytest.mark.parametrize("compiler", ["c++", "clang++-19"])
+def test_random_draws_patch_draws_the_same_numbers(tmp_path, compiler):
+    """HiGHS's random generator as patched gives the very integers, fractions and shuffles, bit for
+    bit, that it gives unpatched from the same seed, with either compiler (with Clang the patch
+    splits the draw in two; with GCC it leaves it as it was)."""
+    if shutil.which(compiler) is None:
+        pytest.skip(f"no {compiler} on PATH")
+    install = next((build / "install" for build in cached_builds()
+                    if (build / "install" / "include" / "highs" / "util" / "HighsHash.h").is_file()), None)
+    if install is None:
+        pytest.skip("no HiGHS build in the build cache")
+    name = "highs/util/HighsRandom.h"
+    with tarfile.open(pinned_archive()) as tar:
+        tar.extractall(tmp_path / "theirs", members=[tar.getmember(f"highspy-{VERSION}/{name}")], filter="data")
+    theirs = tmp_path / "theirs" / f"highspy-{VERSION}"
+    ours = tmp_path / "ours"
+    (ours / name).parent.mkdir(parents=True)
+    shutil.copyfile(theirs / name, ours / name)
+    run = subprocess.run([sys.executable, str(PATCH_TOOL), str(ours), str(CARRIED_PATCHES[3])],
+                         capture_output=True, text=True, timeout=60)
+    assert run.returncode == 0, run.stdout + run.stderr
+    source = tmp_path / "draws.cpp"
+    source.write_text(_RANDOM_CHECK)
+    program = tmp_path / "draws"
+    env = environment()
+    subprocess.run([compiler, "-O3", "-std=c++11", f"-I{install / 'include' / 'highs'}",
+                    f'-DTHEIRS="{theirs / name}"', f'-DOURS="{ours / name}"', str(source), "-o", str(program)],
+                   env=env, check=True, timeout=300)
+    run = subprocess.run([str(program)], env=env, capture_output=True, text=True, timeout=300)
+    assert run.returncode == 0, run.stdout
