@@ -7,7 +7,10 @@
 // HiGHS are not ready for such values.
 #pragma once
 
+#include <concepts>
 #include <cstddef>
+#include <span>
+#include <vector>
 
 #include "Highs.h"
 
@@ -22,12 +25,20 @@ struct LargestValues {
 };
 [[nodiscard]] LargestValues largest_values(const HighsLp& lp) noexcept;
 
+// One array of the model's values that a change replaces at listed indices: the part of the
+// largest values it counts in, the array as HiGHS holds it, and the new values in the indices' order.
+struct Replaced {
+    double LargestValues::* part;
+    const std::vector<double>& held;
+    const double* handed;
+};
+
 // The largest values of a problem, kept from one solve to the next so that a
 // re-solve after a few changes does not scan the whole model again (a few
 // percent of a warm re-solve of a large LP). A change of single values that
-// HiGHS already holds reports each value as it was and as it is (`changed`):
-// one beyond the kept largest raises it, and one that was the largest and is
-// now smaller makes the kept values stale. Any other change to the model
+// HiGHS already holds reports each value as it was and as it is (`changed`, or
+// `hand_over` around the change): one beyond the kept largest raises it, and one
+// that was the largest and is now smaller makes the kept values stale. Any other change to the model
 // (columns or rows added or deleted, types, a model read, rows added during a
 // solve) calls `forget`, and the next solve scans again; so do counts of
 // columns, rows or entries other than the scanned ones, should a change slip
@@ -42,6 +53,37 @@ public:
     // The counts after a change that `changed` reported value by value.
     void recount(const HighsLp& lp) noexcept;
     void forget() noexcept { known_ = false; }
+    // Hands new values to HiGHS with `change` (one of its change calls, returning its status) at
+    // `indices`, each listed once. Each replaced value is reported as HiGHS holds it and as it is
+    // handed over before the change, so the values before need no copy; the kept values forget
+    // when HiGHS refuses or throws, or then holds other values than those handed over (it takes a
+    // bound or cost beyond its infinite_bound or infinite_cost as infinite).
+    template <class Change, std::same_as<Replaced>... Values>
+    HighsStatus hand_over(std::span<const int> indices, Change change, const Values&... replaced) {
+        for (std::size_t k = 0; k < indices.size(); ++k) {
+            const auto at = static_cast<std::size_t>(indices[k]);
+            (changed(replaced.part, replaced.held[at], replaced.handed[k]), ...);
+        }
+        HighsStatus status = HighsStatus::kError;
+        try {
+            status = change();
+        } catch (...) {
+            forget();
+            throw;
+        }
+        if (status == HighsStatus::kError) {
+            forget();
+            return status;
+        }
+        for (std::size_t k = 0; k < indices.size(); ++k) {
+            const auto at = static_cast<std::size_t>(indices[k]);
+            if (((replaced.held[at] != replaced.handed[k]) || ...)) {
+                forget();
+                break;
+            }
+        }
+        return status;
+    }
 
 private:
     LargestValues kept_;

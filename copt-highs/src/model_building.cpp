@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -281,39 +282,34 @@ Outcome<void> set_column_objective(copt_prob_s& prob, int count, const int* cols
         if (k > 0 && j <= cols[k - 1]) increasing = false;
     }
 
-    // The costs as they were, for the kept largest values (extreme_values.hpp).
-    const std::vector<double>& held = prob.highs.getLp().col_cost_;
-    std::vector<double> before(static_cast<std::size_t>(count));
-    for (int k = 0; k < count; ++k) before[static_cast<std::size_t>(k)] = held[static_cast<std::size_t>(cols[k])];
-    HighsStatus status;
-    if (is_prefix) {
-        status = prob.highs.changeColsCost(0, count - 1, values);
-    } else if (increasing) {
-        status = prob.highs.changeColsCost(count, cols, values);
-    } else {
-        // Sort by column; of the entries for one column the last one given wins.
+    // The columns and costs HiGHS takes: as given when the columns increase, else sorted by
+    // column with the last entry given for each column winning.
+    std::span<const int> columns(cols, static_cast<std::size_t>(count));
+    const double* costs = values;
+    std::vector<int> sorted;
+    std::vector<double> sorted_costs;
+    if (!increasing) {
         std::vector<int> order(static_cast<std::size_t>(count));
         for (int k = 0; k < count; ++k) order[static_cast<std::size_t>(k)] = k;
         std::stable_sort(order.begin(), order.end(), [cols](int a, int b) { return cols[a] < cols[b]; });
-        std::vector<int> set;
-        std::vector<double> costs;
         for (int k : order) {
-            if (!set.empty() && set.back() == cols[k]) {
-                costs.back() = values[k];
+            if (!sorted.empty() && sorted.back() == cols[k]) {
+                sorted_costs.back() = values[k];
                 continue;
             }
-            set.push_back(cols[k]);
-            costs.push_back(values[k]);
+            sorted.push_back(cols[k]);
+            sorted_costs.push_back(values[k]);
         }
-        status = prob.highs.changeColsCost(static_cast<HighsInt>(set.size()), set.data(), costs.data());
+        columns = sorted;
+        costs = sorted_costs.data();
     }
-    if (status == HighsStatus::kError) {
-        prob.largest.forget();
+    const auto change = [&] {
+        if (is_prefix) return prob.highs.changeColsCost(0, count - 1, values);
+        return prob.highs.changeColsCost(static_cast<HighsInt>(columns.size()), columns.data(), costs);
+    };
+    const Replaced replaced{&LargestValues::cost, prob.highs.getLp().col_cost_, costs};
+    if (prob.largest.hand_over(columns, change, replaced) == HighsStatus::kError)
         return std::unexpected(highs_refused("objective coefficients"));
-    }
-    for (int k = 0; k < count; ++k)
-        prob.largest.changed(&LargestValues::cost, before[static_cast<std::size_t>(k)],
-                             held[static_cast<std::size_t>(cols[k])]);
     return {};
 }
 

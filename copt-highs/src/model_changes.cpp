@@ -91,37 +91,13 @@ NewBounds new_bounds(const Listed<double>& list, Side side, const std::vector<do
 }
 
 // Hands the listed entries' new bounds to HiGHS with `change` (changeColsBounds or
-// changeRowsBounds, of the columns' or rows' bounds `lower` and `upper`). The kept largest
-// values are told of each bound as HiGHS holds it and as it is handed over before the change,
-// so that the bounds before need no copy; they forget when HiGHS refuses or throws, or then
-// holds other bounds than those handed over (it takes one beyond its infinite_bound as infinite).
+// changeRowsBounds, of the columns' or rows' bounds `lower` and `upper`), telling the kept
+// largest values of each bound replaced.
 template <class Change>
 HighsStatus change_bounds(copt_prob_s& prob, const std::vector<int>& indices, const NewBounds& bounds,
                           const std::vector<double>& lower, const std::vector<double>& upper, Change change) {
-    for (std::size_t k = 0; k < indices.size(); ++k) {
-        const auto at = static_cast<std::size_t>(indices[k]);
-        prob.largest.changed(&LargestValues::bound, lower[at], bounds.lower[k]);
-        prob.largest.changed(&LargestValues::bound, upper[at], bounds.upper[k]);
-    }
-    HighsStatus status = HighsStatus::kError;
-    try {
-        status = change();
-    } catch (...) {
-        prob.largest.forget();
-        throw;
-    }
-    if (status == HighsStatus::kError) {
-        prob.largest.forget();
-        return status;
-    }
-    for (std::size_t k = 0; k < indices.size(); ++k) {
-        const auto at = static_cast<std::size_t>(indices[k]);
-        if (lower[at] != bounds.lower[k] || upper[at] != bounds.upper[k]) {
-            prob.largest.forget();
-            break;
-        }
-    }
-    return status;
+    return prob.largest.hand_over(indices, change, Replaced{&LargestValues::bound, lower, bounds.lower.data()},
+                                  Replaced{&LargestValues::bound, upper, bounds.upper.data()});
 }
 
 bool is_binary(const copt_prob_s& prob, int col) {
