@@ -470,6 +470,15 @@ def cached_builds() -> list[pathlib.Path]:
     return sorted(cache.glob(f"highs-{VERSION}-*"))
 
 
+def cached_install() -> pathlib.Path:
+    """The installed headers and libraries of a cached HiGHS build (any compiler's)."""
+    install = next((build / "install" for build in cached_builds()
+                    if (build / "install" / "lib" / "libhighs.a").is_file()), None)
+    if install is None:
+        pytest.skip("no HiGHS build in the build cache")
+    return install
+
+
 def pinned_archive() -> pathlib.Path:
     archive = next((build / SDIST for build in cached_builds()
                     if (build / SDIST).is_file() and sha256(build / SDIST) == PINNED), None)
@@ -563,10 +572,7 @@ def test_assessment_loops_patch_changes_no_result(tmp_path, compiler):
     subnormals, when the same compiler builds both."""
     if shutil.which(compiler) is None:
         pytest.skip(f"no {compiler} on PATH")
-    install = next((build / "install" for build in cached_builds()
-                    if (build / "install" / "lib" / "libhighs.a").is_file()), None)
-    if install is None:
-        pytest.skip("no HiGHS build in the build cache")
+    install = cached_install()
     with tarfile.open(pinned_archive()) as tar:
         members = [member for member in tar.getmembers()
                    if member.name.startswith((f"highspy-{VERSION}/highs/", f"highspy-{VERSION}/extern/"))]
@@ -663,10 +669,7 @@ def test_random_draws_patch_draws_the_same_numbers(tmp_path, compiler):
     splits the draw in two; with GCC it leaves it as it was)."""
     if shutil.which(compiler) is None:
         pytest.skip(f"no {compiler} on PATH")
-    install = next((build / "install" for build in cached_builds()
-                    if (build / "install" / "include" / "highs" / "util" / "HighsHash.h").is_file()), None)
-    if install is None:
-        pytest.skip("no HiGHS build in the build cache")
+    install = cached_install()
     name = "highs/util/HighsRandom.h"
     with tarfile.open(pinned_archive()) as tar:
         tar.extractall(tmp_path / "theirs", members=[tar.getmember(f"highspy-{VERSION}/{name}")], filter="data")
