@@ -16,7 +16,11 @@ cmake -S . -B "$root/tests" -G Ninja -DQUORLIX_TESTS=ON -DQUORLIX_MODULE=OFF -DQ
 cmake --build "$root/tests" --parallel
 
 # Allocation failure is an answer to test (std::bad_alloc, a null malloc), not a fault.
-export ASAN_OPTIONS="allocator_may_return_null=1:detect_leaks=1"
+# LeakSanitizer's tracking of dynamic TLS misreads glibc's layout now and then and the
+# leak check dies on a bogus range (about one exit in twenty once highspy's extension
+# is loaded); without it, leaks are still found, and a block held only by another
+# module's thread_local would be reported, never hidden.
+export ASAN_OPTIONS="allocator_may_return_null=1:detect_leaks=1:intercept_tls_get_addr=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
 ctest --test-dir "$root/tests" --output-on-failure --parallel "$(nproc)"
