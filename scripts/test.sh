@@ -60,16 +60,20 @@ if ! command -v glpsol >/dev/null && command -v apt-get >/dev/null; then
     say "could not install glpk-utils; the glpsol test will be skipped"
 fi
 
-# Clang 19 or newer compiles HiGHS to faster code than GCC 12 (copt-highs/cmake/highs_compiler.cmake).
-# On Debian 12 it is installed here, so that every test machine builds the same HiGHS; elsewhere, or
-# if the install fails, HiGHS is built by GCC, which costs only speed.
-if ! command -v clang++-19 >/dev/null && command -v apt-get >/dev/null &&
+# Clang 19 or newer compiles HiGHS to faster code than GCC 12 (copt-highs/cmake/highs_compiler.cmake),
+# and with its llvm-profdata and profile runtime trains it first (highs_training.cmake). On Debian 12
+# they are installed here, so that every test machine builds the same HiGHS; elsewhere, or if the
+# install fails, HiGHS is built by GCC or without the training, which costs only speed.
+clang_packages="clang-19 llvm-19 libclang-rt-19-dev"
+if { ! command -v clang++-19 >/dev/null || ! command -v llvm-profdata-19 >/dev/null ||
+     [ ! -f "/usr/lib/llvm-19/lib/clang/19/lib/linux/libclang_rt.profile-$(uname -m).a" ]; } &&
+   command -v apt-get >/dev/null &&
    [ "$( (. /etc/os-release && echo "${VERSION_CODENAME:-}") 2>/dev/null)" = bookworm ]; then
   sudo=""
   [ "$(id -u)" -eq 0 ] || sudo="sudo"
-  say "clang-19 is missing; installing the system package clang-19 with ${sudo:+sudo }apt-get"
-  { $sudo apt-get update -q && $sudo apt-get install -y -q clang-19; } ||
-    say "could not install clang-19; HiGHS is built by $(c++ --version | head -n 1)"
+  say "Clang 19 or its profile tools are missing; installing $clang_packages with ${sudo:+sudo }apt-get"
+  { $sudo apt-get update -q && $sudo apt-get install -y -q $clang_packages; } ||
+    say "could not install $clang_packages; HiGHS is built by $(c++ --version | head -n 1) or untrained"
 fi
 
 # Our own sources build with warnings as errors here (third-party sources excepted).

@@ -10,9 +10,11 @@
 # the logarithms Clang leaves in them), highs_assessment_loops.patch (the
 # passes over the model and its solution in every run, as tight under Clang as
 # under GCC) and highs_random_draws.patch (HiGHS's own random draws, likewise).
+# Built by Clang, HiGHS is profile-guided: trained on a workload of its own
+# first (highs_training.cmake).
 # The build is kept in the user's cache directory, keyed by version, patches,
-# compiler (highs_compiler.cmake) and options, so that a re-install (or a second
-# checkout) reuses it instead of compiling HiGHS again.
+# compiler (highs_compiler.cmake), options and training, so that a re-install
+# (or a second checkout) reuses it instead of compiling HiGHS again.
 # A build is reused only while it holds exactly the files, by SHA-256, recorded
 # when it was made, and only from directories no one else can write to
 # (highs_cache.py checks both).
@@ -43,6 +45,7 @@ set(QUORLIX_HIGHS_VERSION 1.16.1)
 set(QUORLIX_HIGHS_SHA256 09d0f85d61ca8b1caa0b7bcaa02e75a51d11aaa5ff789b9d19637a99db6c56d4)
 set(sdist_name "highspy-${QUORLIX_HIGHS_VERSION}.tar.gz")
 include("${CMAKE_CURRENT_LIST_DIR}/highs_compiler.cmake")
+include("${CMAKE_CURRENT_LIST_DIR}/highs_training.cmake")
 
 if(DEFINED ENV{QUORLIX_CACHE_DIR} AND NOT "$ENV{QUORLIX_CACHE_DIR}" STREQUAL "")
   set(cache_root "$ENV{QUORLIX_CACHE_DIR}")
@@ -69,13 +72,13 @@ set(highs_options
   -DBUILD_SHARED_EXTRAS_LIB=OFF
   -DHIPO=OFF
   -DZLIB=OFF
-  -DFAST_BUILD=ON)
+  -DFAST_BUILD=ON
+  -DCMAKE_INSTALL_LIBDIR=lib)
 # How a build directory is laid out (its record of contents); a checkout whose
 # code expects another layout keeps to its own directory.
 set(highs_cache_layout recorded-contents)
-list(APPEND highs_options ${highs_compiler_options})
 string(SHA256 build_key
-  "${QUORLIX_HIGHS_SHA256};${highs_patch_sha256};${highs_cxx_compiler};${highs_compiler_version};${highs_c_compiler};${highs_options};${highs_cache_layout}")
+  "${QUORLIX_HIGHS_SHA256};${highs_patch_sha256};${highs_cxx_compiler};${highs_compiler_version};${highs_c_compiler};${highs_options};${highs_cxx_flags};${highs_profile_key};${highs_cache_layout}")
 string(SUBSTRING "${build_key}" 0 16 build_key)
 set(highs_root "${cache_root}/highs-${QUORLIX_HIGHS_VERSION}-${build_key}")
 set(highs_prefix "${highs_root}/install")
@@ -117,6 +120,21 @@ function(quorlix_highs_private_directory directory)
   quorlix_highs_refuse_unless_private("${directory}")
 endfunction()
 
+# quorlix_highs_configure(<what> <build directory> <install prefix> <flags>):
+# configures HiGHS with our options and compilers, <flags> added to both
+# languages' own.
+function(quorlix_highs_configure what build prefix flags)
+  set(generator -G "${CMAKE_GENERATOR}")
+  if(CMAKE_MAKE_PROGRAM)
+    list(APPEND generator "-DCMAKE_MAKE_PROGRAM=${CMAKE_MAKE_PROGRAM}")
+  endif()
+  string(STRIP "${highs_cxx_flags} ${flags}" cxx_flags)
+  quorlix_highs_run("${what}"
+    ${CMAKE_COMMAND} -S "${QUORLIX_HIGHS_SOURCE_DIR}" -B "${build}" ${generator}
+    "-DCMAKE_C_COMPILER=${highs_c_compiler}" "-DCMAKE_CXX_COMPILER=${highs_cxx_compiler}"
+    "-DCMAKE_INSTALL_PREFIX=${prefix}" ${highs_options} "-DCMAKE_CXX_FLAGS=${cxx_flags}" "-DCMAKE_C_FLAGS=${flags}")
+endfunction()
+
 function(quorlix_highs_build)
   set(sdist "${highs_root}/${sdist_name}")
   if(EXISTS "${sdist}")
@@ -130,7 +148,7 @@ function(quorlix_highs_build)
   endif()
 
   file(REMOVE "${highs_record}")
-  file(REMOVE_RECURSE "${highs_root}/src" "${highs_root}/build" "${highs_prefix}")
+  file(REMOVE_RECURSE "${highs_root}/src" "${highs_root}/build" "${highs_root}/training" "${highs_prefix}")
   file(ARCHIVE_EXTRACT INPUT "${sdist}" DESTINATION "${highs_root}/src")
   # The Python source distribution leaves out HiGHS's command-line program and
   # its pkg-config template, which HiGHS's own build still names.
@@ -147,17 +165,15 @@ function(quorlix_highs_build)
   endforeach()
 
   message(STATUS "HiGHS ${QUORLIX_HIGHS_VERSION}: building into ${highs_root} (once per compiler and version)")
-  set(generator -G "${CMAKE_GENERATOR}")
-  if(CMAKE_MAKE_PROGRAM)
-    list(APPEND generator "-DCMAKE_MAKE_PROGRAM=${CMAKE_MAKE_PROGRAM}")
+  set(profile_flags "")
+  if(highs_profile_tool)
+    quorlix_highs_train(profile)
+    set(profile_flags "-fprofile-use=${profile}")
   endif()
-  quorlix_highs_run("configuring"
-    ${CMAKE_COMMAND} -S "${QUORLIX_HIGHS_SOURCE_DIR}" -B "${highs_root}/build" ${generator}
-    "-DCMAKE_C_COMPILER=${highs_c_compiler}" "-DCMAKE_CXX_COMPILER=${highs_cxx_compiler}"
-    "-DCMAKE_INSTALL_PREFIX=${highs_prefix}" ${highs_options})
+  quorlix_highs_configure("configuring" "${highs_root}/build" "${highs_prefix}" "${profile_flags}")
   quorlix_highs_run("building" ${CMAKE_COMMAND} --build "${highs_root}/build" --parallel)
   quorlix_highs_run("installing" ${CMAKE_COMMAND} --install "${highs_root}/build")
-  file(REMOVE_RECURSE "${highs_root}/build")
+  file(REMOVE_RECURSE "${highs_root}/build" "${highs_root}/training")
   quorlix_highs_check(failure record "${highs_root}" "${highs_record}" ${highs_recorded_trees})
   if(failure)
     message(FATAL_ERROR "HiGHS ${QUORLIX_HIGHS_VERSION}: cannot record the build in ${highs_root}: ${failure}")

@@ -68,7 +68,7 @@ def hostile_sdist(directory: pathlib.Path, marker: pathlib.Path) -> pathlib.Path
 def environment(**settings: str) -> dict[str, str]:
     """This environment with `settings`; the build's tools run as they would in an install, without
     a local archive and without the sanitized run's preloaded runtime."""
-    unset = ("QUORLIX_HIGHS_SDIST", "QUORLIX_HIGHS_CC", "QUORLIX_HIGHS_CXX", "LD_PRELOAD")
+    unset = ("QUORLIX_HIGHS_SDIST", "QUORLIX_HIGHS_CC", "QUORLIX_HIGHS_CXX", "QUORLIX_HIGHS_PROFILE", "LD_PRELOAD")
     env = {key: value for key, value in os.environ.items() if key not in unset}
     env.update(settings)
     return env
@@ -307,6 +307,46 @@ def test_highs_is_built_by_clang_when_one_is_found(tmp_path):
     assert f"HiGHS {VERSION}: built by {clang} (clang-" in output
 
 
+def profile_tool(clang: str) -> str | None:
+    """The llvm-profdata of `clang`'s own version, where the build looks for one."""
+    major = subprocess.run([clang, "-dumpversion"], capture_output=True, text=True).stdout.split(".")[0]
+    for name in (f"llvm-profdata-{major}", "llvm-profdata"):
+        for directory in (pathlib.Path(clang).parent, pathlib.Path(f"/usr/lib/llvm-{major}/bin")):
+            if (directory / name).is_file():
+                said = subprocess.run([str(directory / name), "--version"], capture_output=True, text=True).stdout
+                return str(directory / name) if f"LLVM version {major}." in said else None
+    return None
+
+
+def test_a_clang_build_is_trained_unless_that_is_turned_off(tmp_path):
+    clang = newest_clang()
+    tool = profile_tool(clang) if clang else None
+    if tool is None:
+        pytest.skip("no clang++ of version 19 or newer with its llvm-profdata")
+    trained, trained_output = probe_build(tmp_path / "trained")
+    untrained, untrained_output = probe_build(tmp_path / "untrained", QUORLIX_HIGHS_PROFILE="off")
+    assert (f"HiGHS {VERSION}: profile-guided, trained on highs_training.cpp, the profile merged by {tool}"
+            in trained_output)
+    assert "profile-guided" not in untrained_output
+    assert trained != untrained
+
+
+TRAINING = REPO / "copt-highs" / "cmake" / "highs_training.cpp"
+
+
+def test_the_training_solves_each_of_its_models_as_it_was_made(tmp_path):
+    """The workload a Clang build of HiGHS is trained on runs to its end, each model ending with
+    the status it was made for, and prints nothing; the build stops when it does not."""
+    install = cached_install()
+    program = tmp_path / "training"
+    env = environment()
+    subprocess.run(["c++", "-O2", "-std=c++17", f"-I{install / 'include' / 'highs'}", str(TRAINING),
+                    str(install / "lib" / "libhighs.a"), str(install / "lib" / "libhighs_extras.a"), "-lpthread",
+                    "-ldl", "-o", str(program)], env=env, check=True, timeout=300)
+    run = subprocess.run([str(program)], env=env, capture_output=True, text=True, timeout=600)
+    assert (run.returncode, run.stdout, run.stderr) == (0, "", "")
+
+
 @pytest.mark.parametrize(
     ("settings", "message"),
     [
@@ -314,8 +354,11 @@ def test_highs_is_built_by_clang_when_one_is_found(tmp_path):
         ({"QUORLIX_HIGHS_CXX": "g++"}, "HiGHS: set both QUORLIX_HIGHS_CC and QUORLIX_HIGHS_CXX, or neither"),
         ({"QUORLIX_HIGHS_CC": "gcc", "QUORLIX_HIGHS_CXX": "no-such-compiler++"},
          "HiGHS: QUORLIX_HIGHS_CXX (no-such-compiler++) is not a program found on PATH"),
+        ({"QUORLIX_HIGHS_PROFILE": "maybe"}, 'HiGHS: QUORLIX_HIGHS_PROFILE is "maybe"; set it to on or off'),
+        ({"QUORLIX_HIGHS_CC": "gcc", "QUORLIX_HIGHS_CXX": "g++", "QUORLIX_HIGHS_PROFILE": "on"},
+         "is not a Clang with the llvm-profdata of its own version beside it"),
     ],
-    ids=["c-only", "c++-only", "missing-compiler"],
+    ids=["c-only", "c++-only", "missing-compiler", "profile-neither-on-nor-off", "profile-on-without-clang"],
 )
 def test_half_a_compiler_pair_or_a_missing_compiler_is_refused_before_the_cache_is_touched(tmp_path, settings,
                                                                                            message):
