@@ -71,6 +71,15 @@ struct Model {
     std::vector<HighsVarType> types;  // empty for an LP
     Rows rows;
     ObjSense sense = ObjSense::kMinimize;
+    void add_column(double c, double low, double up) {
+        cost.push_back(c);
+        lower.push_back(low);
+        upper.push_back(up);
+    }
+    void add_column(double c, double low, double up, HighsVarType type) {
+        add_column(c, low, up);
+        types.push_back(type);
+    }
 };
 
 int interrupt_checks(int, const std::string&, const HighsCallbackOutput*, HighsCallbackInput* in, void*) {
@@ -85,7 +94,8 @@ void prepare(Highs& highs) {
     highs.setOptionValue("infinite_cost", kInf);
     highs.setOptionValue("large_matrix_value", kInf);
     highs.setCallback(interrupt_checks, nullptr);
-    for (int type : {kCallbackSimplexInterrupt, kCallbackIpmInterrupt, kCallbackMipInterrupt}) highs.startCallback(type);
+    for (int type : {kCallbackSimplexInterrupt, kCallbackIpmInterrupt, kCallbackMipInterrupt})
+        highs.startCallback(type);
 }
 
 bool pass(Highs& highs, const Model& model) {
@@ -118,6 +128,12 @@ bool ends(Highs& highs, const Model& model, HighsModelStatus wanted, const char*
     return ends(highs, wanted, name);
 }
 
+bool solves_fresh(const Model& model, HighsModelStatus wanted, const char* name) {
+    Highs highs;
+    prepare(highs);
+    return ends(highs, model, wanted, name);
+}
+
 // A sparse LP feasible at a point drawn inside its bounds: rows of either kind
 // around that point's activities, columns boxed, some free below.
 Model sparse_lp(int row_count, int column_count, int per_row, std::uint64_t seed) {
@@ -126,11 +142,11 @@ Model sparse_lp(int row_count, int column_count, int per_row, std::uint64_t seed
     std::vector<double> point(column_count);
     for (int j = 0; j < column_count; ++j) {
         const bool free_below = draw.below(10) == 0;
-        model.lower.push_back(free_below ? -kInf : 0.0);
-        model.upper.push_back(draw.between(5, 40));
-        point[j] = draw.unit() * model.upper.back();
+        const double upper = draw.between(5, 40);
+        point[j] = draw.unit() * upper;
         // Pushed towards its upper bound, a column free below stays bounded.
-        model.cost.push_back(free_below ? -draw.between(1, 20) : draw.between(-20, 20));
+        const double cost = free_below ? -draw.between(1, 20) : draw.between(-20, 20);
+        model.add_column(cost, free_below ? -kInf : 0.0, upper);
     }
     for (int i = 0; i < row_count; ++i) {
         std::vector<std::pair<int, double>> entries;
@@ -183,9 +199,7 @@ bool train_network(int nodes, int arcs_per_node, std::uint64_t seed) {
     std::vector<std::vector<std::pair<int, double>>> balance(nodes);
     auto arc = [&](int from, int to, double cost, double capacity) {
         const int column = static_cast<int>(model.cost.size());
-        model.cost.push_back(cost);
-        model.lower.push_back(0.0);
-        model.upper.push_back(capacity);
+        model.add_column(cost, 0.0, capacity);
         balance[from].emplace_back(column, 1.0);
         balance[to].emplace_back(column, -1.0);
     };
@@ -204,21 +218,14 @@ bool train_network(int nodes, int arcs_per_node, std::uint64_t seed) {
         arc(from, to, 500.0, kInf);
     }
     for (int node = 0; node < nodes; ++node) model.rows.add(balance[node], supply[node], supply[node]);
-    Highs highs;
-    prepare(highs);
-    return ends(highs, model, HighsModelStatus::kOptimal, "network");
+    return solves_fresh(model, HighsModelStatus::kOptimal, "network");
 }
 
 // max profit of binaries under several capacity rows.
 bool train_knapsack(int items, int dimensions, std::uint64_t seed) {
     Draws draw(seed);
     Model model;
-    for (int j = 0; j < items; ++j) {
-        model.cost.push_back(draw.between(10, 60));
-        model.lower.push_back(0.0);
-        model.upper.push_back(1.0);
-        model.types.push_back(HighsVarType::kInteger);
-    }
+    for (int j = 0; j < items; ++j) model.add_column(draw.between(10, 60), 0.0, 1.0, HighsVarType::kInteger);
     for (int d = 0; d < dimensions; ++d) {
         std::vector<std::pair<int, double>> entries;
         double total = 0.0;
@@ -229,9 +236,7 @@ bool train_knapsack(int items, int dimensions, std::uint64_t seed) {
         model.rows.add(entries, -kInf, 0.35 * total);
     }
     model.sense = ObjSense::kMaximize;
-    Highs highs;
-    prepare(highs);
-    return ends(highs, model, HighsModelStatus::kOptimal, "knapsack");
+    return solves_fresh(model, HighsModelStatus::kOptimal, "knapsack");
 }
 
 // Open facilities (binaries) and serve every customer's demand from the open
@@ -242,19 +247,10 @@ bool train_facilities(int facilities, int customers, std::uint64_t seed) {
     std::vector<double> demand(customers);
     double total = 0.0;
     for (double& d : demand) total += d = draw.between(5, 30);
-    for (int f = 0; f < facilities; ++f) {
-        model.cost.push_back(draw.between(200, 600));
-        model.lower.push_back(0.0);
-        model.upper.push_back(1.0);
-    }
+    for (int f = 0; f < facilities; ++f) model.add_column(draw.between(200, 600), 0.0, 1.0, HighsVarType::kInteger);
     for (int f = 0; f < facilities; ++f)
-        for (int c = 0; c < customers; ++c) {
-            model.cost.push_back(draw.between(1, 25));
-            model.lower.push_back(0.0);
-            model.upper.push_back(kInf);
-        }
-    model.types.assign(model.cost.size(), HighsVarType::kContinuous);
-    for (int f = 0; f < facilities; ++f) model.types[f] = HighsVarType::kInteger;
+        for (int c = 0; c < customers; ++c)
+            model.add_column(draw.between(1, 25), 0.0, kInf, HighsVarType::kContinuous);
     auto serve = [&](int f, int c) { return facilities + f * customers + c; };
     for (int c = 0; c < customers; ++c) {
         std::vector<std::pair<int, double>> entries;
@@ -266,9 +262,7 @@ bool train_facilities(int facilities, int customers, std::uint64_t seed) {
         for (int c = 0; c < customers; ++c) entries.emplace_back(serve(f, c), 1.0);
         model.rows.add(entries, -kInf, 0.0);
     }
-    Highs highs;
-    prepare(highs);
-    return ends(highs, model, HighsModelStatus::kOptimal, "facilities");
+    return solves_fresh(model, HighsModelStatus::kOptimal, "facilities");
 }
 
 // Cover every element by the cheapest sets; each element lies in a set of its own.
@@ -277,20 +271,15 @@ bool train_cover(int elements, int sets, std::uint64_t seed) {
     Model model;
     std::vector<std::vector<std::pair<int, double>>> covering(elements);
     for (int s = 0; s < sets; ++s) {
-        model.cost.push_back(draw.between(1, 12));
-        model.lower.push_back(0.0);
-        model.upper.push_back(1.0);
-        model.types.push_back(HighsVarType::kInteger);
+        const double cost = draw.between(1, 12);
         covering[s % elements].emplace_back(s, 1.0);
         const int size = draw.between(2, 6);
         for (int element : distinct(draw, size, elements))
             if (element != s % elements) covering[element].emplace_back(s, 1.0);
-        model.cost.back() += size;
+        model.add_column(cost + size, 0.0, 1.0, HighsVarType::kInteger);
     }
     for (auto& entries : covering) model.rows.add(entries, 1.0, kInf);
-    Highs highs;
-    prepare(highs);
-    return ends(highs, model, HighsModelStatus::kOptimal, "set cover");
+    return solves_fresh(model, HighsModelStatus::kOptimal, "set cover");
 }
 
 // General integers in [0, 8], and some continuous columns, pushed up against
@@ -300,10 +289,8 @@ bool train_integers(int row_count, int column_count, std::uint64_t seed) {
     Model model;
     std::vector<int> point(column_count);
     for (int j = 0; j < column_count; ++j) {
-        model.cost.push_back(-draw.between(1, 10));
-        model.lower.push_back(0.0);
-        model.upper.push_back(8.0);
-        model.types.push_back(j % 3 == 0 ? HighsVarType::kContinuous : HighsVarType::kInteger);
+        const HighsVarType type = j % 3 == 0 ? HighsVarType::kContinuous : HighsVarType::kInteger;
+        model.add_column(-draw.between(1, 10), 0.0, 8.0, type);
         point[j] = draw.between(0, 8);
     }
     for (int i = 0; i < row_count; ++i) {
@@ -316,22 +303,17 @@ bool train_integers(int row_count, int column_count, std::uint64_t seed) {
         }
         model.rows.add(entries, -kInf, activity + draw.between(0, 3));
     }
-    Highs highs;
-    prepare(highs);
-    return ends(highs, model, HighsModelStatus::kOptimal, "integers");
+    return solves_fresh(model, HighsModelStatus::kOptimal, "integers");
 }
 
 // Ends proving no solution: rows x0 + x1 >= 3 and x0 + x1 <= 2.
 bool train_infeasible() {
     Model model;
-    model.cost = {1.0, 1.0};
-    model.lower = {0.0, 0.0};
-    model.upper = {kInf, kInf};
+    model.add_column(1.0, 0.0, kInf);
+    model.add_column(1.0, 0.0, kInf);
     model.rows.add({{0, 1.0}, {1, 1.0}}, 3.0, kInf);
     model.rows.add({{0, 1.0}, {1, 1.0}}, -kInf, 2.0);
-    Highs highs;
-    prepare(highs);
-    return ends(highs, model, HighsModelStatus::kInfeasible, "infeasible LP");
+    return solves_fresh(model, HighsModelStatus::kInfeasible, "infeasible LP");
 }
 
 }  // namespace
