@@ -3,9 +3,9 @@
 // of several kinds, each solved as the runtime solves (one thread, interrupt
 // checks on, no output). Every model is generated here from fixed seeds, with
 // sizes and families of its own, none of them a model the benchmarks time.
-// One thread and fixed seeds make the profile, and so the build, the same on
-// every run. The profile decides only how the code is laid out and inlined:
-// every result stays the same, bit for bit.
+// One thread and fixed seeds make the profile the same on every run but for a
+// count or two (a clock read decides a branch). The profile decides only how
+// the code is laid out and inlined: every result stays the same, bit for bit.
 //
 // Exits non-zero when a solve does not end as its model was made to, so that a
 // broken training never yields a profile.
@@ -14,6 +14,8 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -111,6 +113,11 @@ bool pass(Highs& highs, const Model& model) {
            highs.changeObjectiveSense(model.sense) == HighsStatus::kOk;
 }
 
+bool refused(const char* what) {
+    std::fprintf(stderr, "highs_training: HiGHS refused %s\n", what);
+    return false;
+}
+
 bool ends(Highs& highs, HighsModelStatus wanted, const char* name) {
     highs.run();
     if (highs.getModelStatus() == wanted) return true;
@@ -121,10 +128,7 @@ bool ends(Highs& highs, HighsModelStatus wanted, const char* name) {
 
 // Solves the model; true when it ends with the status it was made for.
 bool ends(Highs& highs, const Model& model, HighsModelStatus wanted, const char* name) {
-    if (!pass(highs, model)) {
-        std::fprintf(stderr, "highs_training: HiGHS refused the %s model\n", name);
-        return false;
-    }
+    if (!pass(highs, model)) return refused(name);
     return ends(highs, wanted, name);
 }
 
@@ -178,13 +182,15 @@ bool train_lp(int row_count, int column_count, int per_row, std::uint64_t seed) 
         for (int k = 0; k < row_count / 50 + 1; ++k) {
             const int row = draw.below(row_count);
             const double widen = draw.between(1, 4);
-            highs.changeRowBounds(row, model.rows.lower[row] == -kInf ? -kInf : model.rows.lower[row] - widen,
-                                  model.rows.upper[row] == kInf ? kInf : model.rows.upper[row] + widen);
+            const double lower = model.rows.lower[row] == -kInf ? -kInf : model.rows.lower[row] - widen;
+            const double upper = model.rows.upper[row] == kInf ? kInf : model.rows.upper[row] + widen;
+            if (highs.changeRowBounds(row, lower, upper) != HighsStatus::kOk) return refused("a bound change");
         }
         for (int k = 0; k < column_count / 100 + 1; ++k) {
             const int column = draw.below(column_count);
             const double cost = draw.between(1, 20);
-            highs.changeColCost(column, model.lower[column] == -kInf ? -cost : cost - 10.0);
+            if (highs.changeColCost(column, model.lower[column] == -kInf ? -cost : cost - 10.0) != HighsStatus::kOk)
+                return refused("a cost change");
         }
         if (!ends(highs, HighsModelStatus::kOptimal, "changed sparse LP")) return false;
     }
@@ -192,7 +198,7 @@ bool train_lp(int row_count, int column_count, int per_row, std::uint64_t seed) 
 }
 
 // min-cost flow over random arcs, with a dear direct arc from each supply to
-// each demand so that every instance is feasible.
+// its demand so that every instance is feasible.
 bool train_network(int nodes, int arcs_per_node, std::uint64_t seed) {
     Draws draw(seed);
     Model model;

@@ -307,9 +307,15 @@ def test_highs_is_built_by_clang_when_one_is_found(tmp_path):
     assert f"HiGHS {VERSION}: built by {clang} (clang-" in output
 
 
-def profile_tool(clang: str) -> str | None:
-    """The llvm-profdata of `clang`'s own version, where the build looks for one."""
+def profile_tool(clang: str, scratch: pathlib.Path) -> str | None:
+    """The llvm-profdata of `clang`'s own version, where the build looks for one, if `clang` can
+    also link an instrumented program (its profile runtime is a package of its own on Debian)."""
     major = subprocess.run([clang, "-dumpversion"], capture_output=True, text=True).stdout.split(".")[0]
+    probe = scratch / "probe.cpp"
+    probe.write_text("int main() { return 0; }\n")
+    if subprocess.run([clang, "-fprofile-generate", str(probe), "-o", str(scratch / "probe")],
+                      capture_output=True, env=environment()).returncode != 0:
+        return None
     for name in (f"llvm-profdata-{major}", "llvm-profdata"):
         for directory in (pathlib.Path(clang).parent, pathlib.Path(f"/usr/lib/llvm-{major}/bin")):
             if (directory / name).is_file():
@@ -320,7 +326,7 @@ def profile_tool(clang: str) -> str | None:
 
 def test_a_clang_build_is_trained_unless_that_is_turned_off(tmp_path):
     clang = newest_clang()
-    tool = profile_tool(clang) if clang else None
+    tool = profile_tool(clang, tmp_path) if clang else None
     if tool is None:
         pytest.skip("no clang++ of version 19 or newer with its llvm-profdata")
     trained, trained_output = probe_build(tmp_path / "trained")

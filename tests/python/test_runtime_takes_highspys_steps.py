@@ -14,9 +14,7 @@ sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "bench"))
 
 highspy = pytest.importorskip("highspy")
 
-import quorlix_highs  # noqa: E402
-from builders import highspy_arrays  # noqa: E402
-from quorlix_copt import Model  # noqa: E402
+from builders import highspy_arrays, quorlix  # noqa: E402
 from solve_models import all_models  # noqa: E402
 
 MODELS = {data.name: data for data in all_models()}
@@ -27,11 +25,7 @@ NAMES = ["lp-40", "queens-16", "transport-30x60", "packing-200x400", "flow-20x20
 
 
 def ours(data) -> tuple[int, int, float]:
-    model = Model(dll_path=quorlix_highs.home())
-    model.set_optimizer_attr("Silent", True)
-    model.add_variables(data.n_vars, None, data.vtypes, data.lbs, data.ubs)
-    model.add_constraints(data.fs_vars, data.fs_coeffs, data.fs_consts, data.senses, data.rhss)
-    model.set_objective(data.obj_vars, data.obj_coeffs, data.obj_const, data.obj_sense)
+    model, _ = quorlix.build(data)
     assert model.optimize() == 1
     nodes = model.get_model_attr("NodeCnt") if data.vtypes else 0
     return model.get_model_attr("SimplexIter"), nodes, model.get_objective_value()
